@@ -1,0 +1,33 @@
+# The front door. `make test PRESETS=host` runs one build, `make test ONLY=WhiteList` the tests whose names match.
+PRESETS ?= host arm asan tsan
+ONLY ?= .
+JOBS ?= $(shell nproc)
+
+.PHONY: libs test lint format setup clean
+
+libs: build/host/build.ninja
+	@cmake --build build/host -j $(JOBS) --target eocdb edci
+
+test: $(PRESETS:%=build-%)
+	@sim/box/run true
+	@printf 'subdirs(%s)\n' $(PRESETS) > build/CTestTestfile.cmake
+	@ctest --test-dir build -j $(JOBS) -R '$(ONLY)' --no-tests=error --output-on-failure --progress
+
+lint: build/host/build.ninja
+	@scripts/lint
+
+format: setup
+	@scripts/lint --format
+
+setup:
+	@scripts/setup
+
+clean:
+	rm -rf build
+
+build-%: build/%/build.ninja
+	@cmake --build build/$* -j $(JOBS)
+
+.PRECIOUS: build/%/build.ninja
+build/%/build.ninja: CMakePresets.json | setup
+	@cmake --preset $* > /dev/null

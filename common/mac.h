@@ -1,0 +1,28 @@
+// MAC addresses: six bytes on the wire, "00:B0:52:00:00:01" everywhere else.
+#pragma once
+
+#include <strings.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace eoc {
+
+using Mac = std::array<uint8_t, 6>;
+
+/// Characters of a MAC text that are stored and compared: 17 and the terminator.
+inline constexpr size_t mac_text_size = 18;
+
+/// The MAC text in a field or an argument, which need not be terminated.
+inline std::string_view mac_text(const char* mac) { return {mac, strnlen(mac, mac_text_size)}; }
+
+inline bool same_mac(const char* a, const char* b) { return strncasecmp(a, b, mac_text_size) == 0; }
+
+/// Matches the records whose field `mac` is this text.
+inline auto has_mac(const char* mac) {
+    return [mac](const auto& record) { return same_mac(record.mac, mac); };
+}
+
+}  // namespace eoc

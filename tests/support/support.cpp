@@ -1,0 +1,113 @@
+#include "tests/support/support.h"
+
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+namespace test {
+namespace {
+
+constexpr size_t file_header_size = 44;
+constexpr char filler[] = "/syscfg/filler";
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+    std::ostringstream content;
+    content << std::ifstream(path, std::ios::binary).rdbuf();
+    return content.str();
+}
+
+void write_file(const std::string& path, std::string_view content) {
+    EXPECT_TRUE(std::ofstream(path, std::ios::binary) << content << std::flush) << path;
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string from_hex(std::string_view digits) {
+    std::string result, pair;
+    for (const char digit : digits) {
+        if (isxdigit(digit)) pair += digit;
+        if (pair.size() == 2) result += static_cast<char>(std::stoi(std::exchange(pair, ""), nullptr, 16));
+    }
+    return result;
+}
+
+FullDisk::FullDisk() {
+    EXPECT_EQ(mount("", "/syscfg", "", MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0) << strerror(errno);
+    std::ofstream(filler) << std::string(4 << 20, 'x');
+}
+
+FullDisk::~FullDisk() { unlink(filler); }
+
+void cover_file(const std::string& path, std::string_view content) {
+    static int count = 0;
+    const std::string cover = "/run/cover" + std::to_string(++count);
+    write_file(cover, content);
+    EXPECT_EQ(mount(cover.c_str(), path.c_str(), "", MS_BIND, nullptr), 0) << strerror(errno);
+}
+
+std::string table_file(std::string_view tag, uint32_t file_version, std::string_view image) {
+    std::string file(tag);
+    file.resize(32);
+    return file + bytes(file_version) + bytes(static_cast<uint32_t>(image.size())) + bytes(uint32_t{0}) +
+           std::string(image);
+}
+
+std::string table_image(const std::string& path) { return read_file(path).erase(0, file_header_size); }
+
+uint32_t file_version(const std::string& path) { return at<uint32_t>(read_file(path), 32); }
+
+int occurrences(std::string_view text, std::string_view part) {
+    int count = 0;
+    for (size_t found = text.find(part); found != text.npos; found = text.find(part, found + part.size())) ++count;
+    return count;
+}
+
+int in_err_log(std::string_view text) { return occurrences(read_file("/syscfg/net-snmp/err.log"), text); }
+int in_com_log(std::string_view text) { return occurrences(read_file("/syscfg/net-snmp/com.log"), text); }
+int in_trc_log(std::string_view text) { return occurrences(read_file("/syscfg/net-snmp/trc.log"), text); }
+
+std::string printed_by(const std::function<void()>& work) {
+    testing::internal::CaptureStdout();
+    work();
+    return testing::internal::GetCapturedStdout();
+}
+
+bool eventually(const std::function<bool()>& condition, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+pid_t start_process(const std::function<void()>& work) {
+    signal(SIGCHLD, SIG_DFL);  // a shell command of the library leaves it ignored, which would lose the child's status
+    fflush(nullptr);
+    const pid_t process = fork();
+    if (process != 0) return process;
+    work();
+    fflush(nullptr);
+    _exit(testing::Test::HasFailure() ? EXIT_FAILURE : EXIT_SUCCESS);
+}
+
+bool succeeded(pid_t process) {
+    int status = -1;
+    return waitpid(process, &status, 0) == process && status == 0;
+}
+
+std::string numbered_mac(int number) {
+    char text[18];
+    snprintf(text, sizeof text, "02:AB:CD:00:%02X:%02X", number >> 8 & 0xFF, number & 0xFF);
+    return text;
+}
+
+}  // namespace test
