@@ -1,0 +1,16 @@
+// The state of the ARP announcement, which the start-up and the probe round keep.
+#pragma once
+
+#include <eoc/arp.h>
+
+#include <atomic>
+
+namespace eoc {
+
+/// When the last announcement went out, as now() tells it.
+extern std::atomic<uint32_t> tm_last_arp;
+
+/// The management VLAN at start-up; 0 for none.
+extern std::atomic<int> g_dev_manage_vlan;
+
+}  // namespace eoc
