@@ -127,9 +127,11 @@ bool put(Lines& lines, std::string_view section, std::string_view key, std::stri
            insert(place.end, conf_node::key, key, value);
 }
 
+/// One for the agent's own file, and one for every other.
+constinit Mutex conf_file_lock[2];
+
 /// Runs `work` under the lock that this process has for the file.
 int with_file(const char* path, auto work) {
-    static constinit Mutex conf_file_lock[2];
     const TryLock lock(conf_file_lock[std::string_view(path) == snmp_conf_path]);
     return lock ? work() : logger.fail(EOC_BUSY, lock_busy_message, "intellon device command", lock.error());
 }

@@ -43,7 +43,7 @@ int utl_run_system_cmd(const char* command) {
 }
 
 int utl_get_CPU_total_usage() {
-    constexpr char invalid[] = "SYS-UTILS : CPU status info ** INVALID ** !";
+    constexpr const char* invalid = "SYS-UTILS : CPU status info ** INVALID ** !";
     const Stream file = open_stream("/proc/stat", "r");
     if (!file) return fail(UTL_CANNOT_OPEN, "SYS-UTILS : open CPU status info ** ERROR ** !", errno);
     char line[512]{};
