@@ -1,0 +1,44 @@
+// The plant's end of the cable.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+
+#include "sim/plant/device.h"
+
+namespace sim {
+
+class Cable {
+public:
+    /// Throws std::system_error outside a box.
+    Cable();
+    ~Cable();
+    Cable(const Cable&) = delete;
+    Cable& operator=(const Cable&) = delete;
+
+    // For any thread.
+
+    /// A frame is lost while the cable is down.
+    void send(const Bytes& frame) const;
+    void stop() const;
+
+    // For the plant's thread.
+
+    void send_after(std::chrono::microseconds delay, Bytes frame);
+
+    /// Waits for the next management frame, and sends what falls due meanwhile. Nothing after stop().
+    std::optional<Bytes> receive();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    /// Returns how long it is until the next frame falls due.
+    std::chrono::nanoseconds send_due();
+
+    int socket_;
+    int stopped_;
+    std::multimap<Clock::time_point, Bytes> delayed_;
+};
+
+}  // namespace sim
