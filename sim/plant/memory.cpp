@@ -66,7 +66,8 @@ bool write_chunk(Session& session, size_t length, Cursor request) {
 }
 
 bool commit_session(Node& node) {
-    const Session session = *std::exchange(node.session, {});
+    const Session session = std::move(*node.session);
+    node.session.reset();
     for (const auto& [name, module] : session.modules) {
         if (module.data.size() != module.length || wire::checksum(module.data) != module.checksum) return false;
     }
