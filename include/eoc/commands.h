@@ -96,8 +96,8 @@ int dcc_get_net_info(struct int6k* session, const char* mac, void* out, uint32_t
  * `version` receives up to 128 characters and no terminator, `chip_name` up to 7 and a terminator, `upgradeable` always
  * 0. Any output may be NULL; `device_id` is written only along with `chip_name`. 900 ms.
  */
-int dcc_get_ver_info(struct int6k* session, const char* mac, char* version, char* chip_name, uint8_t* upgradeable,
-                     uint8_t* device_id);
+int dcc_get_ver_info(struct int6k* session, const char* mac, char* version, char* chip_name, uint32_t* upgradeable,
+                     uint32_t* device_id);
 
 /* `text`, unless NULL, receives the manufacturer's text, cut to `size` and terminated. 300 ms. */
 int dcc_get_manf_str(struct int6k* session, const char* mac, char* text, uint32_t size);
