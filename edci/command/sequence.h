@@ -6,10 +6,9 @@
 #include <span>
 
 #include "common/lock.h"
+#include "edci/platform/channel.h"
 
 namespace eoc {
-
-using Session = struct int6k;
 
 /// Holds the command lock to the end of a scope, and is false when another thread has it.
 ///

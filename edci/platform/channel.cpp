@@ -1,0 +1,144 @@
+#include "edci/platform/channel.h"
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netpacket/packet.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include "common/clock.h"
+#include "common/descriptor.h"
+#include "common/mac.h"
+#include "common/text.h"
+#include "edci/platform/hex.h"
+
+namespace eoc {
+namespace {
+
+/// Enough for the answers of all devices to one discovery, which come at once.
+constexpr int receive_buffer_bytes = 256 * 1024;
+
+/// With more frames waiting, a new socket is cheaper than reading them away, and a flood cannot hold us up.
+constexpr int max_stale_frames = 32;
+
+struct KeptSocket {
+    int fd = -1;
+    int ifindex = 0;
+    char ifname[IFNAMSIZ]{};
+    Mac host{};
+
+    /// An exchange failed, perhaps because the interface or its address has changed.
+    bool suspect = false;
+};
+constinit KeptSocket kept;
+
+/// Throws away what has come since the last command. False when the socket is not fit for another: the kernel reports
+/// an interface that has been down or has gone as an error of this read.
+bool drain(int fd) {
+    for (int frames = 0; frames <= max_stale_frames; ++frames) {
+        uint8_t first_byte = 0;
+        if (recv(fd, &first_byte, sizeof first_byte, MSG_DONTWAIT) < 0) return errno == EAGAIN;
+    }
+    return false;
+}
+
+bool can_reuse(const char* ifname) {
+    return kept.fd >= 0 && !kept.suspect && text_of(kept.ifname) == ifname && drain(kept.fd);
+}
+
+bool bring_up(int fd, ifreq interface) {
+    if (ioctl(fd, SIOCGIFFLAGS, &interface) != 0) return false;
+    const short wanted = (interface.ifr_flags | IFF_UP | IFF_BROADCAST | IFF_MULTICAST) & ~IFF_ALLMULTI;
+    return std::exchange(interface.ifr_flags, wanted) == wanted || ioctl(fd, SIOCSIFFLAGS, &interface) == 0;
+}
+
+bool renew_socket(const char* ifname) {
+    if (kept.fd >= 0) close(kept.fd);
+    kept = {};
+
+    // Without a protocol it receives nothing, of any interface, until it is bound.
+    Descriptor socket(::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0));
+    ifreq interface {};
+    set_text(interface.ifr_name, ifname);
+    if (!socket || ioctl(socket.get(), SIOCGIFINDEX, &interface) != 0) return false;
+    kept.ifindex = interface.ifr_ifindex;
+
+    if (ioctl(socket.get(), SIOCGIFHWADDR, &interface) != 0) return false;
+    std::memcpy(kept.host.data(), interface.ifr_hwaddr.sa_data, kept.host.size());
+
+    // Up first: binding to an interface that is down leaves an error in the socket.
+    const sockaddr_ll address{
+        .sll_family = AF_PACKET, .sll_protocol = htons(homeplug_ethertype), .sll_ifindex = kept.ifindex};
+    if (!bring_up(socket.get(), interface) ||
+        bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return false;
+    }
+
+    setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &receive_buffer_bytes, sizeof receive_buffer_bytes);
+    set_text(kept.ifname, ifname);
+    kept.fd = socket.release();
+    return true;
+}
+
+/// Like poll(), but a signal does not end the wait.
+int wait_for_frame(int fd, int timeout_ms) {
+    const Deadline end(timeout_ms);
+    pollfd watched{.fd = fd, .events = POLLIN};
+    int ready = poll(&watched, 1, timeout_ms);
+    while (ready < 0 && errno == EINTR) ready = poll(&watched, 1, static_cast<int>(end.remaining_ms()));
+    return ready;
+}
+
+int receive(int fd, MutableBytes buffer, int timeout_ms) {
+    const int ready = wait_for_frame(fd, timeout_ms);
+    if (ready < 0) perror("poll");
+    if (ready <= 0) return ready;
+
+    std::ranges::fill(buffer, 0);
+    const ssize_t length = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (length < 0) perror("recvfrom");
+    return static_cast<int>(length);
+}
+
+/// Takes note of how a frame of `length` bytes, or the attempt, went over the channel.
+int passed(const Channel& channel, Bytes buffer, int length) {
+    if (length <= 0) {
+        kept.suspect = true;
+    } else if (channel.flags & CHANNEL_DUMP_FRAMES) {
+        dump_frame(buffer.first(length));
+    }
+    return length;
+}
+
+}  // namespace
+
+bool openchannel(Channel& channel) {
+    const char* ifname = channel.ifname ? channel.ifname : "";
+    const bool open = can_reuse(ifname) || renew_socket(ifname);
+    channel.fd = kept.fd;
+    channel.ifindex = kept.ifindex;
+    std::ranges::copy(kept.host, channel.host);
+    return open;
+}
+
+void closechannel(Channel& channel) { channel.fd = -1; }
+
+int sendpacket(const Channel& channel, Bytes frame) {
+    return passed(channel, frame, TEMP_FAILURE_RETRY(send(channel.fd, frame.data(), frame.size(), 0)));
+}
+
+int readpacket(const Channel& channel, MutableBytes buffer, int timeout_ms) {
+    return passed(channel, buffer, receive(channel.fd, buffer, timeout_ms));
+}
+
+void dump_frame(Bytes frame) {
+    constexpr size_t bytes_per_line = 16;
+    for (size_t offset = 0; offset < frame.size(); offset += bytes_per_line) {
+        char line[bytes_per_line * 3];
+        hexdecode(frame.subspan(offset), line);
+        printf("%04zX %s\n", offset, line);
+    }
+}
+
+}  // namespace eoc
