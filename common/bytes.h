@@ -26,6 +26,12 @@ MutableBytes mutable_bytes_of(Record& record) {
     return {reinterpret_cast<uint8_t*>(&record), sizeof record};
 }
 
+/// For records whose padding is spelled out.
+template <class Record>
+bool same_bytes(const Record& a, const Record& b) {
+    return std::ranges::equal(bytes_of(a), bytes_of(b));
+}
+
 /// Zeroes a record in place. `record = {}` may build a second one on the stack first.
 template <class Record>
 void clear(Record& record) {
