@@ -14,9 +14,6 @@
 
 using namespace eoc;
 
-std::atomic<uint32_t> eoc::tm_last_arp;
-std::atomic<int> eoc::g_dev_manage_vlan;
-
 namespace {
 
 constexpr Logger logger{"dev_control_thd"};

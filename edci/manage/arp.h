@@ -8,9 +8,9 @@
 namespace eoc {
 
 /// When the last announcement went out, as now() tells it.
-extern std::atomic<uint32_t> tm_last_arp;
+inline constinit std::atomic<uint32_t> tm_last_arp{0};
 
 /// The management VLAN at start-up; 0 for none.
-extern std::atomic<int> g_dev_manage_vlan;
+inline constinit std::atomic<int> g_dev_manage_vlan{0};
 
 }  // namespace eoc
