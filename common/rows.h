@@ -76,12 +76,35 @@ bool erase_row(std::span<Row, Extent> slots, auto matches) {
     return true;
 }
 
+/// The usual removal, which leaves rows in use and does not mind an absent row.
+template <class Image>
+Edit delete_row(Image& image, auto matches) {
+    return erase_row(rows(image), matches) ? Edit::changed() : Edit::none();
+}
+
 /// Takes `slot` for a new row, raising rows in use to cover it. Null when the table has no such slot.
 template <class Image>
 auto* claim_slot(Image& image, size_t slot) {
     const bool exists = slot < std::size(image.rows);
     if (exists && slot >= image.header.rows_in_use) image.header.rows_in_use = slot + 1;
     return exists ? &image.rows[slot] : nullptr;
+}
+
+/// Stores all of `row`, so that its `set_count` goes on from the caller's value.
+template <class Row>
+void store_whole_row(Row& slot, const Row& row) {
+    slot = row;
+    ++slot.set_count;
+}
+
+/// Stores all of `row` over the first of the rows in use that `matches`, or after them.
+template <class Image, class Row>
+Edit set_whole_row(Image& image, auto matches, const Row& row) {
+    Row* slot = find_row(rows(image), matches);
+    if (!slot) slot = claim_slot(image, rows(image).size());
+    if (!slot) return Edit::none(EOC_TABLE_FULL);
+    store_whole_row(*slot, row);
+    return Edit::changed();
 }
 
 /// The usual change of rows in use. The count is compared before it is capped, so one too large always saves.

@@ -18,6 +18,7 @@ enum class Load {
     defaults,                  ///< missing or empty: save the defaults and return them
     defaults_when_unreadable,  ///< the same, but an empty file is read, and fails
     defaults_then_read,        ///< missing or empty: save the defaults and read them back
+    try_defaults_then_read,    ///< the same, but a failed save is left for the read to report
     fail,                      ///< missing or empty: EOC_CANNOT_OPEN
 };
 
@@ -33,7 +34,8 @@ struct Table {
     Logger logger;
     const char* load_failed;
     const char* save_failed;
-    const char* is_missing = nullptr;  ///< for Load::fail
+    const char* is_missing = nullptr;       ///< for Load::fail
+    const char* defaults_failed = nullptr;  ///< what a load logs, if anything, when it cannot save the defaults
 
     /// Builds the default image and saves it.
     int create(Image* image) const {
@@ -53,7 +55,8 @@ struct Table {
             const StoreLock lock;
             if (lacks_file()) {  // unless somebody made it, and perhaps changed it, while we waited
                 const int result = create(image);
-                if (result != EOC_OK || when_missing != Load::defaults_then_read) return result;
+                if (defaults_failed) logger.check(result, defaults_failed, path);
+                if (!reads_back_after(result)) return result;
             }
         }
         clear(*image);
@@ -93,6 +96,11 @@ private:
         if (when_missing == Load::defaults_when_unreadable) return access(path, R_OK) != 0;
         struct stat status {};
         return stat(path, &status) == 0 ? status.st_size == 0 : errno == ENOENT;
+    }
+
+    bool reads_back_after(int saved) const {
+        return when_missing == Load::try_defaults_then_read ||
+               (when_missing == Load::defaults_then_read && saved == EOC_OK);
     }
 
     int report_missing() const {

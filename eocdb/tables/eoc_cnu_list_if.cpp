@@ -122,8 +122,7 @@ int cnu_list_set_elem(cnu_WL_elem* row) {
 
 int cnu_list_del_elem(const char* mac) {
     if (!mac) return EOC_BAD_ARGUMENT;
-    return file.change(
-        [=](cnu_wl_table& table) { return erase_row(rows(table), has_mac(mac)) ? Edit::changed() : Edit::none(); });
+    return file.change([=](cnu_wl_table& table) { return delete_row(table, has_mac(mac)); });
 }
 
 int cnu_list_del_elem2(uint32_t index) {
