@@ -38,6 +38,8 @@ private:
 /// Stands for one record, wherever removals move it. Once the record is removed, reads and changes do nothing.
 class Device {
 public:
+    static constexpr uint32_t not_in_table = 0;  ///< a serial number that no record has
+
     Device(uint32_t serial, const di_elem& record) : serial_(serial) { remember(record); }
 
     /// These are as the record was when it was found, or last changed through this object. They take no lock.

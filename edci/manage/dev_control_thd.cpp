@@ -1,0 +1,94 @@
+// The device-control thread: its start-up work and its cycle.
+#include <eoc/device_control.h>
+
+#include "common/logger.h"
+#include "common/shell.h"
+#include "common/thread.h"
+#include "edci/manage/eoc_cnu_config_thd.h"
+#include "edci/manage/white_list_ram.h"
+
+using namespace eoc;
+
+namespace {
+
+constexpr Logger logger{"dev_control_thd"};
+
+constexpr unsigned cycle_seconds = 2;
+constexpr uint32_t shortest_interval = 3;
+constexpr uint32_t longest_interval = 300;
+constexpr uint32_t default_interval = 10;
+
+std::atomic<uint32_t> g_probe_interval_sec = default_interval;
+
+pthread_t g_prober_thd_id;
+Flag g_probe_thd_stop_flag;
+Flag g_probe_thd_running_flag;
+constexpr Worker prober{g_prober_thd_id, g_probe_thd_stop_flag, g_probe_thd_running_flag};
+
+bool exists(const char* path) { return access(path, F_OK) == 0; }
+
+void restore_white_list() {
+    const int status = run_shell("/bin/cp -f /syscfg/net-snmp/eoc_cnu_wl_list_tbl.dat  /syscfg/");
+    logger.error(status == 0 ? "BACK to syscfg" : "BACK to syscfg error!", "", 1);
+}
+
+/// The agent's next start finds no file, and creates an empty white list.
+void give_up_white_list() {
+    run_shell("/bin/rm -rf /syscfg/eoc_cnu_wl_list_tbl.dat");
+    run_shell("/usr/bin/killall -9 snmpd");
+}
+
+void load_white_list() {
+    if (white_list::load_working_copy() == EOC_OK) return;
+    if (exists("/syscfg/net-snmp/eoc_cnu_wl_list_tbl.dat"))
+        restore_white_list();
+    else
+        give_up_white_list();
+    sleep(1);
+    if (white_list::load_working_copy() != EOC_OK) give_up_white_list();
+}
+
+void prepare_staging_folder() {
+    if (exists("/syscfg/update")) {
+        run_shell("/bin/rm -rf  /syscfg/update/*");
+    } else {
+        run_shell("/bin/mkdir  /syscfg/update");
+        run_shell("/bin/chmod   777  /syscfg/update");
+    }
+}
+
+bool round_is_due() {
+    probe_status status{};
+    get_dev_probe_status(&status);
+    return seconds_since(status.end_time) > g_probe_interval_sec;
+}
+
+void* _dev_control_thd_proc(void* /*unused*/) {
+    load_white_list();
+    prepare_staging_folder();
+    install_flag_signal_handler();
+    return prober.repeat([] {
+        sleep(cycle_seconds);
+        if (round_is_due()) probe_all_dev_status();
+    });
+}
+
+int start_prober(uint32_t interval) {
+    g_probe_interval_sec = interval >= shortest_interval && interval <= longest_interval ? interval : default_interval;
+    logger.error("--INF-- probe polling interval(second) !", "", g_probe_interval_sec);
+    return prober.start(_dev_control_thd_proc);
+}
+
+}  // namespace
+
+int dev_control_thd_startup(uint32_t interval_seconds) {
+    const int error = dev_control_thd_running() ? Worker::already_running : start_prober(interval_seconds);
+    if (error == Worker::already_running)
+        return logger.fail(EOC_OK, "**ERR** device control thread already running !", "", 1);
+    if (error != 0) return logger.fail(EOC_NO_RESOURCE, "**ERR** device control thread CREATE FAIL !", "", error);
+    return EOC_OK;
+}
+
+int dev_control_thd_running() { return g_probe_thd_running_flag; }
+
+void dev_control_thd_stop() { g_probe_thd_stop_flag = 1; }

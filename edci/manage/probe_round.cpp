@@ -1,0 +1,94 @@
+#include "edci/manage/probe_round.h"
+
+#include <eoc/agent.h>
+#include <eoc/cnu_models.h>
+#include <eoc/device_history.h>
+#include <sys/stat.h>
+
+#include "common/logger.h"
+#include "common/shell.h"
+#include "edci/manage/alarms.h"
+#include "edci/manage/arp.h"
+#include "edci/manage/device_table.h"
+#include "edci/manage/white_list_ram.h"
+
+using namespace eoc;
+
+namespace {
+
+constexpr Logger logger{"dev_control_thd"};
+
+constexpr int seconds_between_announcements = 60;
+constexpr uint32_t rounds_between_load_checks = 2;
+constexpr uint32_t rounds_between_ageing = 20;
+constexpr uint32_t settling_rounds = 3;
+constexpr off_t g_wl_file_size = 24'644;
+
+uint32_t g_elem_flag_index;  ///< counts saves of the history
+bool init_mib_table_flag;    ///< the first round is over, and the agent has built its tables
+
+void announce_address_when_due() {
+    if (seconds_since(tm_last_arp) <= seconds_between_announcements) return;
+    send_arp_packet("eth1");
+    tm_last_arp = now();
+}
+
+void save_history() {
+    const auto save = [](const di_elem* slots) {
+        return eoc_all_dev_history_save_tbl2_ram(slots, ++g_elem_flag_index);
+    };
+    logger.check(read_device_table(save), "**save all eoc info fail **ERROR**!", "eoc_all_dev_history_save_tbl2");
+}
+
+void show_clts_to_agent() {
+    save_history();
+    refresh_eoconlinecltentry(0, nullptr);
+}
+
+/// Only a file that is whole may replace the copy from which a damaged one is restored.
+void back_up_white_list() {
+    struct stat file {};
+    cnu_list_tbl_info info{};
+    if (stat(white_list::path, &file) != 0 || file.st_size != g_wl_file_size) return;
+    if (cnu_list_get_table_info(&info, nullptr) == EOC_OK)
+        run_shell("/bin/cp -f /syscfg/eoc_cnu_wl_list_tbl.dat  /syscfg/net-snmp/");
+}
+
+void begin(const Round& round) {
+    _load_registered_clts();
+    announce_address_when_due();
+    _read_alarm_threshold();
+    if (g_elem_flag_index == 0) show_clts_to_agent();
+    if (round.is_every(rounds_between_load_checks)) check_cpu_and_memory();
+    back_up_white_list();
+}
+
+void refresh_tables(const Round& round) {
+    mem_cpy_white_1();
+    save_history();
+    if (round.count < settling_rounds) {
+        refresh_EoCCNUWhiteList(0, nullptr);
+        reflash_online_cnu_table_init();
+    }
+    logger.check(cnu_config_to_ram_new(), "**get all eoc info fail **ERROR**!", "cnu_config_to_ram");
+    if (!init_mib_table_flag) reflash_online_cnu_table_init();
+}
+
+void finish(const Round& round) {
+    if (!init_mib_table_flag) init_statistic_table_tuvo_cnu();
+    init_mib_table_flag = true;
+    if (round.is_every(rounds_between_ageing)) _check_di_table(0);
+    _set_probe_status(true, round.changes);
+    logger.check(white_list::save_working_copy(), "_cnu_list_save_tbl failured", "SAVE FILE");
+}
+
+}  // namespace
+
+int probe_all_dev_status() {
+    Round round{.count = _get_probe_count()};
+    begin(round);
+    discover_devices(round);
+    refresh_tables(round);
+    finish(round);
+    return EOC_OK;
+}

@@ -1,0 +1,26 @@
+// The phases of a probe round, and its bookkeeping. Only one thread runs rounds.
+#pragma once
+
+#include <eoc/device_control.h>
+
+namespace eoc {
+
+struct Round {
+    uint32_t count;   ///< the rounds before this one
+    int changes = 0;  ///< new CNUs and changes of status
+
+    /// The first round counts for every n.
+    bool is_every(uint32_t n) const { return count % n == 0; }
+};
+
+/// Enters the registered CLTs into the tables, unless that has been done. Returns their number, or EOC_NO_RESOURCE.
+int _load_registered_clts();
+
+/// Asks each device for its identity and its network, sets its status, and enters the CNUs that the CLTs list.
+void discover_devices(Round& round);
+
+/// Stamps the end time, counts a round if asked to, and reports `changes` with a topology trap. Returns the count.
+uint32_t _set_probe_status(bool count_round, uint32_t changes);
+uint32_t _get_probe_count();
+
+}  // namespace eoc
