@@ -52,8 +52,8 @@ void read_version_once(Device& device) {
 
     char version[sizeof di_elem::firmware_version]{};
     char chip_name[sizeof di_elem::chip_name]{};
-    uint8_t upgradeable = 0;
-    uint8_t device_type = 0;
+    uint32_t upgradeable = 0;
+    uint32_t device_type = 0;
     if (const int result = dcc_get_ver_info(&int6k, device.mac(), version, chip_name, &upgradeable, &device_type))
         return logger.error("==NTF== query device node version *FAIL* !", device.mac(), result);
 
