@@ -1,0 +1,140 @@
+#include "edci/switch/probe_steps.h"
+
+#include <eoc/cnu_switch_vlan.h>
+
+#include <algorithm>
+
+#include "common/bytes.h"
+#include "edci/command/sequence.h"
+
+using namespace eoc;
+
+namespace {
+
+// The record's VLAN modes, of the switch and of a port.
+constexpr uint8_t vlan_mode_off = 0;
+constexpr uint8_t vlan_mode_on = 1;
+
+/// The admit filter of a port that carries one VLAN; any other makes it a trunk.
+constexpr uint32_t access_filter = 3;
+
+constexpr uint32_t rate_units_per_megabit = 1024;
+
+/// Has `read` fill the first `count` ports of the record, until it fails.
+int each_port(const Session* session, di_elem* cnu, auto read, size_t count = EOC_CNU_PORTS) {
+    if (!session || !cnu) return EOC_BAD_ARGUMENT;
+    for (size_t number = 0; number < std::min(count, std::size(cnu->ports)); ++number) {
+        if (const int result = read(number, cnu->ports[number])) return result;
+    }
+    return EOC_OK;
+}
+
+/// Fills one field of each port through a reader.
+template <class Value>
+int fill_ports(Session* session, di_elem* cnu, Value di_port::*field,
+               int (*reader)(Session*, const char*, uint8_t, Value*), size_t count = EOC_CNU_PORTS) {
+    const auto read = [&](uint8_t number, di_port& port) { return reader(session, cnu->mac, number, &(port.*field)); };
+    return each_port(session, cnu, read, count);
+}
+
+void join_vlan(di_port& port, uint32_t vid) { port.vlan_bitmap[(vid - 1) / 8] |= 1 << (vid - 1) % 8; }
+
+}  // namespace
+
+int probe_get_cnu_port_num(Session* session, di_elem* cnu) {
+    if (!session || !cnu) return EOC_BAD_ARGUMENT;
+    uint32_t ports = 0;
+    if (const int result = dcc_rtl8306_get_multi_port_stat(session, cnu->mac, &ports)) return result;
+    cnu->port_count = ports;
+    return EOC_OK;
+}
+
+int probe_get_cnu_port_en(Session* session, di_elem* cnu) {
+    return fill_ports(session, cnu, &di_port::enabled, dcc_get_port_status_openoroff);
+}
+
+int probe_get_cnu_vlan(Session* session, di_elem* cnu) {
+    if (!session || !cnu) return EOC_BAD_ARGUMENT;
+    const CommandLock lock;  // the table is read from the peer that the readers leave
+    if (!lock) return EOC_BUSY;
+    if (const int result = fill_ports(session, cnu, &di_port::pvid, dcc_rtl8306_get_PVID)) return result;
+    return Func_GetEveryPortVlanID(session, cnu);
+}
+
+int probe_get_cnu_vlan_model(Session* session, di_elem* cnu) {
+    if (!session || !cnu) return EOC_BAD_ARGUMENT;
+    const CommandLock lock;  // the filters are read from the peer that the reader leaves
+    if (!lock) return EOC_BUSY;
+
+    uint32_t tags_ignored = 0;
+    if (const int result = dcc_rtl8306_get_VLAN_mode_tag(session, cnu->mac, &tags_ignored)) return result;
+    cnu->vlan_mode = tags_ignored ? vlan_mode_off : vlan_mode_on;
+    return each_port(session, cnu, [&](uint8_t number, di_port& port) -> int {
+        if (tags_ignored) {
+            port.vlan_mode = vlan_mode_off;
+            return EOC_OK;
+        }
+        uint32_t filter = 0;
+        if (const int result = rtl8306_getAsicadmintag_fiter(session, number, &filter)) return result;
+        port.vlan_mode = filter == access_filter ? vlan_mode_on : uint8_t{DI_VLAN_MODE_TRUNK};
+        return EOC_OK;
+    });
+}
+
+int probe_get_cnu_rate_limit(Session* session, di_elem* cnu) {
+    return each_port(session, cnu, [&](uint8_t number, di_port& port) -> int {
+        uint32_t rate0 = 0, rate1 = 0;
+        if (const int result = dcc_rtl8306_get_port_rate_limit(session, cnu->mac, number, &rate0, &rate1))
+            return result;
+        port.rate_dir0 = rate0 * rate_units_per_megabit;
+        port.rate_dir1 = rate1 * rate_units_per_megabit;
+        return EOC_OK;
+    });
+}
+
+int probe_get_cnu_link_state(Session* session, di_elem* cnu) {
+    if (!cnu) return EOC_BAD_ARGUMENT;
+    return fill_ports(session, cnu, &di_port::link_up, dcc_rtl8306_get_port_link_stat, cnu->port_count);
+}
+
+int probe_get_cnu_port_prio(Session* session, di_elem* cnu) {
+    return fill_ports(session, cnu, &di_port::priority, dcc_rtl8306_get_port_prio);
+}
+
+int probe_get_cnu_vlan_prio(Session* session, di_elem* cnu) {
+    return each_port(session, cnu, [&](uint8_t number, di_port& port) -> int {
+        uint32_t priority = 0;
+        if (const int result = dcc_rtl8306_get_map_8021p(session, cnu->mac, number, &priority)) return result;
+        port.dot1p_priority = priority;
+        clear(port.reserved1);  // the setting may be read as a word
+        return EOC_OK;
+    });
+}
+
+int probe_get_cnu_port_storm(Session* session, di_elem* cnu) {
+    if (!session || !cnu) return EOC_BAD_ARGUMENT;
+    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, 1, &cnu->storm1_enable)) return result;
+    if (const int result = dcc_get_cnu_switch_storm_lever(session, cnu->mac, &cnu->storm_level)) return result;
+    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, 2, &cnu->storm2_enable)) return result;
+    return dcc_get_cnu_switch_strom_en(session, cnu->mac, 3, &cnu->storm3_enable);
+}
+
+int probe_get_cnu_auto_full(Session* session, di_elem* cnu) { return session && cnu ? EOC_OK : EOC_BAD_ARGUMENT; }
+
+int Func_GetEveryPortVlanID(Session* session, di_elem* cnu) {
+    constexpr size_t uplink_entry = RTL8306_VLAN_ENTRIES - 1;
+    if (!session || !cnu) return EOC_BAD_ARGUMENT;
+    const CommandLock lock;
+    if (!lock) return EOC_BUSY;
+
+    uint32_t vids[RTL8306_VLAN_ENTRIES], members[RTL8306_VLAN_ENTRIES];
+    if (const int result = Func_GetVlanID(session, vids)) return result;
+    if (const int result = Func_GetVlanMembership(session, members)) return result;
+
+    for (size_t entry = 0; entry < uplink_entry && vids[entry] != 0; ++entry) {
+        for (size_t port = 0; port < EOC_CNU_PORTS; ++port) {
+            if (members[entry] >> port & 1) join_vlan(cnu->ports[port], vids[entry]);
+        }
+    }
+    return EOC_OK;
+}
