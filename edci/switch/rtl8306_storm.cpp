@@ -2,6 +2,7 @@
 #include <eoc/cnu_switch_ports.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "edci/switch/rtl8306.h"
 
