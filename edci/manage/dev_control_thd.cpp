@@ -1,5 +1,6 @@
 // The device-control thread: its start-up work and its cycle.
 #include <eoc/device_control.h>
+#include <eoc/headend_sync.h>
 
 #include "common/logger.h"
 #include "common/shell.h"
@@ -66,6 +67,7 @@ bool round_is_due() {
 void* _dev_control_thd_proc(void* /*unused*/) {
     load_white_list();
     prepare_staging_folder();
+    sync_tuvo_switch_port();
     install_flag_signal_handler();
     return prober.repeat([] {
         sleep(cycle_seconds);

@@ -1,5 +1,7 @@
 #include <eoc/arp.h>
 #include <eoc/config.h>
+#include <eoc/device_control.h>
+#include <eoc/headend_tables.h>
 
 #include "tests/support/support.h"
 #include "tests/support/wire.h"
@@ -52,10 +54,19 @@ TEST_F(Arp, AnnouncesTheManagementMacThenAsksForTheGateway) {
     EXPECT_EQ(wire.drain(), (Frames{reply("021122aabbcc"), request()}));
 }
 
-TEST_F(Arp, TaggedReplyKeepsItsTagOnTheWire) {
-    EXPECT_EQ(arp_send1("10.0.0.1", "10.0.0.5", "00b052dada18", ""), 0);
-    EXPECT_EQ(wire.next(of_type(0x0806)), reply("00b052dada18", "8100 0000"));
+TEST_F(Arp, BothFramesCarryTheManagementVlanOfTheStartUp) {
+    configure();
+    ks8695_port_elem port{.vlan_id = 100};
+    ASSERT_EQ(tuvo_switch_ks8695_set_port_elem(4, &port), 0);
+    ASSERT_EQ(init_dev_control_env(), 0);
+    port.vlan_id = 200;
+    ASSERT_EQ(tuvo_switch_ks8695_set_port_elem(4, &port), 0);
+
+    EXPECT_EQ(send_arp_packet("eth1"), 0);
+    EXPECT_EQ(wire.drain(), (Frames{reply("00b052dada18", "8100 0064"), request("8100 0064")}));
     EXPECT_EQ(in_com_log(" start sent free arp packet"), 1);
+    EXPECT_EQ(in_com_log("[100] mvlan== "), 1);
+    EXPECT_EQ(in_com_log("[46]  packet len 3=="), 1);
 }
 
 TEST_F(Arp, StationAtTheFarEndGetsAnAnswer) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "sim/driver/driver.h"
 #include "tests/manage/rounds.h"
 
 using namespace test;
@@ -68,6 +69,12 @@ TEST_F(Threads, IntervalsOutOfRangeBecomeTenSeconds) {
     for (const uint32_t interval : {0, 2, 3, 300, 301}) run_start_up_work(interval);
     for (const auto& [stored, times] : {std::pair{"10", 3}, {"3", 1}, {"300", 1}})
         EXPECT_EQ(in_err_log(std::string("--INF-- probe polling interval(second) !||") + stored + "|"), times);
+}
+
+TEST_F(Threads, StartUpProgramsTheHeadEndSwitch) {
+    run_start_up_work(10);
+    EXPECT_EQ(sim::driver::vlan_entry(0), 0x3F0001U);
+    EXPECT_EQ(in_com_log("--TRC-- - SYNC_TUVO_CONF - OK----"), 1);
 }
 
 TEST_F(Threads, RoundStartsOnlyWhenMoreThanTheIntervalHasPassed) {
