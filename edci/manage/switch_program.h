@@ -1,0 +1,102 @@
+// What the sequences that program a CNU's switch share.
+//
+//     SwitchProgram program(session, mac);
+//     if (!program) return program.result();
+//     program.set(rtl8306_setAsicLoopen, 1);
+//     program.set_each(user_ports, rtl8306_setAsicVlanTagInsertRemove, 1);
+//     return program.store();
+#pragma once
+
+#include <eoc/cnu_programming.h>
+#include <eoc/cnu_switch_ports.h>
+#include <eoc/cnu_switch_qos.h>
+#include <eoc/cnu_switch_vlan.h>
+
+#include "common/mac.h"
+#include "common/text.h"
+#include "edci/command/sequence.h"
+
+namespace eoc {
+
+/// Counts of ports, from port 0 on.
+inline constexpr uint32_t user_ports = EOC_CNU_PORTS;
+inline constexpr uint32_t user_and_uplink_ports = 5;
+inline constexpr uint32_t all_ports = 6;
+
+inline constexpr uint32_t uplink_port = 4;
+
+enum TagMode : uint32_t { tag_replace = 0, tag_remove = 1, tag_insert = 2, tag_keep = 3 };
+enum StormFilter : uint32_t { broadcast_storm = 1, multicast_storm = 2, unknown_unicast_storm = 3 };
+enum PrioritySource : uint32_t { tag_priority_source = 2, port_priority_source = 3 };
+
+/// A rate limit in the records' unit, Mbit/s times 1,024, as SetPortSpeed takes it. Only whole Mbit/s count.
+uint32_t rate_code(uint32_t rate);
+
+/// Runs setters of the switch driver one after the other, and remembers the first that fails.
+class Setters {
+public:
+    explicit Setters(Session* session) : session_(session) {}
+
+    explicit operator bool() const { return result_ == EOC_OK; }
+    int result() const { return result_; }
+
+    /// Takes `code` as the result, unless there has been a failure.
+    void note(int code) {
+        if (result_ == EOC_OK) result_ = code;
+    }
+
+    /// Runs `setter(session, arguments...)` and returns its own result.
+    int set(auto setter, auto... arguments) {
+        const int code = setter(session_, arguments...);
+        note(code);
+        return code;
+    }
+
+    /// Runs `setter(session, port, arguments...)` for the first `ports` ports.
+    void set_each(uint32_t ports, auto setter, auto... arguments) {
+        for (uint32_t port = 0; port < ports; ++port) set(setter, port, arguments...);
+    }
+
+    void open_or_close(uint32_t port, bool open) { set(open ? OpenPort : ClosePort, port); }
+
+    /// Gives the switch an address of its own, next to that of the CNU that is the peer.
+    void set_bridging_mac() { set(rtl8306_setbridging_mac, session_->channel->peer); }
+
+    /// The user ports send untagged; the up-link tags by VLAN when `tagged`, and else sends untagged too.
+    void set_tag_modes(bool tagged);
+
+    /// SetPortPvid, with every port in the up-link's VLAN unless `tagged`. Returns its own result; a failure is
+    /// remembered as EOC_REFUSED.
+    int set_pvids(int uplink_vid, const uint32_t* user_pvids, bool tagged);
+
+protected:
+    Session* session() const { return session_; }
+
+private:
+    Session* session_;
+    int result_ = EOC_OK;
+};
+
+/// Makes the CNU the peer, for one who holds the command lock. Returns 0, CNU_BAD_MAC or EOC_BAD_ARGUMENT.
+int address_cnu(Session* session, const char* mac);
+
+/// One programming of one CNU. It holds the command lock for as long as it lives, and begins by seeding the block and
+/// addressing the CNU. If that fails, with EOC_BUSY or CNU_NO_BASE_FILE (both logged) or with a code of address_cnu, no
+/// setter may be run.
+class SwitchProgram : public Setters {
+public:
+    SwitchProgram(Session* session, const char* mac);
+
+    /// Stores the block unless something has failed, and logs why not. Returns 0, that failure, or EOC_REFUSED when the
+    /// store itself fails.
+    int store();
+
+    /// The MAC text, terminated.
+    const char* mac() const { return mac_.c_str(); }
+
+private:
+    CommandLock lock_;
+    Text<mac_text_size + 1> mac_;
+};
+
+}  // namespace eoc
