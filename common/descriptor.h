@@ -49,8 +49,8 @@ private:
     int number_ = -1;
 };
 
-inline Descriptor open_file(const char* path, int flags, mode_t mode = 0666) {
-    return Descriptor(open(path, flags | O_CLOEXEC, mode));
+inline Descriptor open_file(const char* path, int flags, mode_t permissions = 0666) {
+    return Descriptor(open(path, flags | O_CLOEXEC, permissions));
 }
 
 struct CloseStream {
@@ -58,9 +58,9 @@ struct CloseStream {
 };
 using Stream = std::unique_ptr<FILE, CloseStream>;
 
-/// `mode` is "r", "w" or "a".
-inline Stream open_stream(const char* path, const char* mode) {
-    const char close_on_exec[] = {mode[0], 'e', '\0'};
+/// `purpose` is "r", "w" or "a".
+inline Stream open_stream(const char* path, const char* purpose) {
+    const char close_on_exec[] = {purpose[0], 'e', '\0'};
     return Stream(fopen(path, close_on_exec));
 }
 

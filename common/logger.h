@@ -3,6 +3,8 @@
 
 #include <eoc/log.h>
 
+#include <cstdio>
+
 namespace eoc {
 
 struct Logger {
@@ -32,5 +34,11 @@ struct Logger {
         return result;
     }
 };
+
+/// Prints `step` and the reason in errno on standard error, and returns `code`.
+inline int fail_with_system_error(int code, const char* step) {
+    perror(step);
+    return code;
+}
 
 }  // namespace eoc

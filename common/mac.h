@@ -12,6 +12,8 @@ namespace eoc {
 
 using Mac = std::array<uint8_t, 6>;
 
+inline constexpr Mac broadcast_mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 /// Characters of a MAC text that are stored and compared: 17 and the terminator.
 inline constexpr size_t mac_text_size = 18;
 

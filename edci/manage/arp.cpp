@@ -26,7 +26,6 @@ constexpr int not_sent = -1;
 constexpr int malformed_mac = -2;
 constexpr int unknown_host = -11;
 
-constexpr Mac broadcast{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr int tag_size = 4;
 constexpr size_t untagged_reply_size = 60;
 using Frame = std::array<uint8_t, 64>;
@@ -47,7 +46,7 @@ struct Message {
     /// Returns the length without padding.
     int write(Frame& frame) const {
         Writer out(frame);
-        out.put(broadcast).put(sender_mac);
+        out.put(broadcast_mac).put(sender_mac);
         if (vlan) out.put_big_endian<uint16_t>(ETHERTYPE_VLAN).put_big_endian(*vlan);
         out.put_big_endian<uint16_t>(ETHERTYPE_ARP);
         out.put_big_endian<uint16_t>(ARPHRD_ETHER).put_big_endian<uint16_t>(ETHERTYPE_IP);
@@ -66,7 +65,7 @@ int send_frame(Bytes frame) {
 }
 
 int send_reply(const char* gateway_ip, const char* own_ip, const char* mac, std::optional<uint16_t> vlan) {
-    Message reply{.operation = ARPOP_REPLY, .vlan = vlan, .target_mac = broadcast};
+    Message reply{.operation = ARPOP_REPLY, .vlan = vlan, .target_mac = broadcast_mac};
     // Every neighbour believes the reply, so a made-up address in it would cut the box off.
     if (get_hw_addr(reply.sender_mac.data(), mac) != EOC_OK || !reply.resolve(own_ip, gateway_ip)) return not_sent;
     Frame frame{};

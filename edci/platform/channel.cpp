@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netpacket/packet.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -12,6 +11,7 @@
 #include "common/mac.h"
 #include "common/text.h"
 #include "edci/platform/hex.h"
+#include "edci/platform/wait.h"
 
 namespace eoc {
 namespace {
@@ -81,17 +81,8 @@ bool renew_socket(const char* ifname) {
     return true;
 }
 
-/// Like poll(), but a signal does not end the wait.
-int wait_for_frame(int fd, int timeout_ms) {
-    const Deadline end(timeout_ms);
-    pollfd watched{.fd = fd, .events = POLLIN};
-    int ready = poll(&watched, 1, timeout_ms);
-    while (ready < 0 && errno == EINTR) ready = poll(&watched, 1, static_cast<int>(end.remaining_ms()));
-    return ready;
-}
-
 int receive(int fd, MutableBytes buffer, int timeout_ms) {
-    const int ready = wait_for_frame(fd, timeout_ms);
+    const int ready = wait_for(fd, POLLIN, timeout_ms);
     if (ready < 0) perror("poll");
     if (ready <= 0) return ready;
 

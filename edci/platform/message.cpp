@@ -5,8 +5,6 @@
 namespace eoc {
 namespace {
 
-constexpr Mac broadcast{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
 /// The type of what a chip says unasked.
 constexpr uint16_t indication = 0xA046;
 
@@ -14,7 +12,7 @@ constexpr uint16_t indication = 0xA046;
 
 bool is_from_peer(const Channel& channel, Bytes frame) {
     const Mac peer = std::to_array(channel.peer);
-    return peer == LMA || peer == broadcast || peer == Reader(frame).get<EthernetHeader>().source;
+    return peer == LMA || peer == broadcast_mac || peer == Reader(frame).get<EthernetHeader>().source;
 }
 
 int ReadMME(Session& session, uint16_t type) {
