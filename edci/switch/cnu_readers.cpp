@@ -5,14 +5,13 @@
 #include <eoc/cnu_switch_vlan.h>
 
 #include "common/bytes.h"
-#include "common/logger.h"
+#include "edci/command/exchange.h"
 #include "edci/command/sequence.h"
 
 using namespace eoc;
+using command::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_cmd"};
 
 /// Runs `work` with the CNU addressed and the command lock held.
 int with_cnu(Session* session, const char* mac, auto work) {
