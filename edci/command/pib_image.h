@@ -17,6 +17,8 @@ template <class Value>
 struct Field {
     size_t offset;
     int since = 0;  ///< the first version that has it
+
+    constexpr size_t end() const { return offset + sizeof(Value); }
 };
 
 using Name = std::array<char, 64>;
@@ -87,8 +89,7 @@ private:
     template <class Value>
     bool has(Field<Value> field) const {
         const pib_header head = header();
-        return field.offset + sizeof(Value) <= bytes_.size() &&
-               version(head.major_version, head.minor_version) >= field.since;
+        return field.end() <= bytes_.size() && version(head.major_version, head.minor_version) >= field.since;
     }
 
     std::span<Byte> bytes_;

@@ -1,4 +1,5 @@
 // The device-control thread: its start-up work and its cycle.
+#include <eoc/device_commands.h>
 #include <eoc/device_control.h>
 #include <eoc/headend_sync.h>
 
@@ -71,6 +72,7 @@ void* _dev_control_thd_proc(void* /*unused*/) {
     install_flag_signal_handler();
     return prober.repeat([] {
         sleep(cycle_seconds);
+        do_dev_ctrl_list();
         if (round_is_due()) probe_all_dev_status();
     });
 }

@@ -1,6 +1,7 @@
 #include <future>
 
 #include "sim/clock/clock.h"
+#include "tests/manage/rounds.h"
 #include "tests/services/upgrade_fixture.h"
 
 using namespace test;
@@ -87,6 +88,29 @@ TEST_F(CnuUpgrade, RunsFromTheRequestToTheQueue) {
     EXPECT_EQ(bytes(row(cnu)), bytes(expected));
     EXPECT_EQ(read_file("/syscfg/update/a.nvm"), "firmware");
     EXPECT_EQ(in_com_log("****OK!cnu--UPdate- " + from_hex("bde2 d1b9 b3c9 b9a6")), 1);
+}
+
+TEST_F(CnuUpgrade, RunsFromTheRequestToTheChip) {
+    sim::Plant plant(1);
+    const std::string mac = plant.add_cnu(sim::clt_mac(0), sim::Chip::int7400);
+    const std::string firmware = sim::make_firmware("NEW-2.0");
+    offer_archive({{list_name, upgrade_list("a.nvm", "b.pib", "a.pib")},
+                   {"a.nvm", firmware},
+                   {"a.pib", sim::make_pib({.mac = mac})},
+                   {"b.pib", sim::make_pib({.model = "NEW MODEL"})}});
+    start_library(plant);
+    sim::clock::set_speed(20);
+    ASSERT_EQ(dev_control_thd_startup(3), 0);
+    di_elem found{};
+    EXPECT_TRUE(eventually([&] { return get_di_elem(mac.c_str(), &found) == 0 && found.device_type == 4; }));
+
+    ask_for_upgrade(found.id, mac);
+    EXPECT_TRUE(eventually([] { return in_com_log("UPdate the PIB--"); }));
+    dev_control_thd_stop();
+    ASSERT_TRUE(eventually([] { return !dev_control_thd_running(); }));
+    EXPECT_EQ(plant.device(mac).firmware, firmware);
+    EXPECT_EQ(plant.device(mac).pib, sim::make_pib({.model = "NEW MODEL", .mac = mac}));
+    EXPECT_EQ(row(found.id).status, 6);
 }
 
 TEST_F(CnuUpgrade, QueuesOnlyWhatTheListNames) {
