@@ -51,14 +51,13 @@ SwitchProgram::SwitchProgram(Session* session, const char* mac) : Setters(sessio
     if (*this) note(address_cnu(session, mac));
 }
 
-int SwitchProgram::store() {
+int SwitchProgram::store(const char* failure_text) {
     if (!*this) {
         return logger.check(
             result(), "##ERR## error occured before, need not to write CNU's config to NVM(flash memory) **ERROR** !",
             mac());
     }
-    const int code = logger.check(rtl8306_WriteConfToFlash(session()),
-                                  "##ERR## Flush CNU's config setting to rtl8306 NVM(flash memory) **ERROR** !", mac());
+    const int code = logger.check(rtl8306_WriteConfToFlash(session()), failure_text, mac());
     return code == EOC_OK ? EOC_OK : EOC_REFUSED;
 }
 

@@ -89,7 +89,7 @@ public:
 
     /// Stores the block unless something has failed, and logs why not. Returns 0, that failure, or EOC_REFUSED when the
     /// store itself fails.
-    int store();
+    int store(const char* failure_text = "##ERR## Flush CNU's config setting to rtl8306 NVM(flash memory) **ERROR** !");
 
     /// The MAC text, terminated.
     const char* mac() const { return mac_.c_str(); }
