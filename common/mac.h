@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -24,7 +25,13 @@ inline bool same_mac(const char* a, const char* b) { return strncasecmp(a, b, ma
 
 /// Matches the records whose field `mac` is this text.
 inline auto has_mac(const char* mac) {
-    return [mac](const auto& record) { return same_mac(record.mac, mac); };
+    // The addresses of one plant differ at their ends, so one character there rules out nearly every record of a scan.
+    const size_t last = std::max<size_t>(mac_text(mac).size(), 1) - 1;
+    constexpr int case_bit = 'a' ^ 'A';
+    return [=](const auto& record) {
+        static_assert(sizeof record.mac >= mac_text_size);
+        return (record.mac[last] | case_bit) == (mac[last] | case_bit) && same_mac(record.mac, mac);
+    };
 }
 
 }  // namespace eoc

@@ -30,19 +30,19 @@ constexpr Worker prober{g_prober_thd_id, g_probe_thd_stop_flag, g_probe_thd_runn
 bool exists(const char* path) { return access(path, F_OK) == 0; }
 
 void restore_white_list() {
-    const int status = run_shell("/bin/cp -f /syscfg/net-snmp/eoc_cnu_wl_list_tbl.dat  /syscfg/");
+    const int status = run_shell(R"(/bin/cp -f "$1" /syscfg/)", white_list::backup_path);
     logger.error(status == 0 ? "BACK to syscfg" : "BACK to syscfg error!", "", 1);
 }
 
 /// The agent's next start finds no file, and creates an empty white list.
 void give_up_white_list() {
-    run_shell("/bin/rm -rf /syscfg/eoc_cnu_wl_list_tbl.dat");
+    run_shell(R"(/bin/rm -rf "$1")", white_list::path);
     run_shell("/usr/bin/killall -9 snmpd");
 }
 
 void load_white_list() {
     if (white_list::load_working_copy() == EOC_OK) return;
-    if (exists("/syscfg/net-snmp/eoc_cnu_wl_list_tbl.dat"))
+    if (exists(white_list::backup_path))
         restore_white_list();
     else
         give_up_white_list();

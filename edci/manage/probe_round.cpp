@@ -5,8 +5,9 @@
 #include <eoc/device_history.h>
 #include <sys/stat.h>
 
+#include "common/heap.h"
 #include "common/logger.h"
-#include "common/shell.h"
+#include "common/replacement.h"
 #include "edci/manage/alarms.h"
 #include "edci/manage/arp.h"
 #include "edci/manage/device_table.h"
@@ -45,13 +46,18 @@ void show_clts_to_agent() {
     refresh_eoconlinecltentry(0, nullptr);
 }
 
-/// Only a file that is whole may replace the copy from which a damaged one is restored.
+/// A damaged file is restored from this copy, so only a whole file replaces it, and in one step.
 void back_up_white_list() {
-    struct stat file {};
+    struct stat status {};
+    const Descriptor file = open_file(white_list::path, O_RDONLY);
+    if (!file || fstat(file.get(), &status) != 0 || status.st_size != g_wl_file_size) return;
     cnu_list_tbl_info info{};
-    if (stat(white_list::path, &file) != 0 || file.st_size != g_wl_file_size) return;
-    if (cnu_list_get_table_info(&info, nullptr) == EOC_OK)
-        run_shell("/bin/cp -f /syscfg/eoc_cnu_wl_list_tbl.dat  /syscfg/net-snmp/");
+    if (cnu_list_get_table_info(&info, nullptr) != EOC_OK) return;
+
+    const auto content = allocate<std::array<uint8_t, g_wl_file_size>>();
+    if (!content || !file.read_all(*content)) return;
+    Replacement backup(white_list::backup_path);
+    if (backup.write(*content)) backup.commit();
 }
 
 void begin(const Round& round) {

@@ -8,6 +8,9 @@
 
 namespace eoc::white_list {
 
+/// The copy of the file that each round renews.
+inline constexpr char backup_path[] = "/syscfg/net-snmp/eoc_cnu_wl_list_tbl.dat";
+
 RamTable<cnu_wl_table>& working_copy();
 
 /// Whether the agent has set file_flag.
