@@ -34,9 +34,8 @@ constexpr Table<swup_conf_table> file{
 // A set logs the given and the stored file names before and after it compares them.
 // ==>> 比较.dat文件和snmp软表之前snmp软表中的filename为
 constexpr char given_before[] =
-    "==>> "
-    "\xB1\xC8\xBD\xCF."
-    "dat\xCE\xC4\xBC\xFE\xBA\xCDsnmp\xC8\xED\xB1\xED\xD6\xAE\xC7\xB0snmp\xC8\xED\xB1\xED\xD6\xD0\xB5\xC4"
+    "==>> \xB1\xC8\xBD\xCF.dat\xCE\xC4\xBC\xFE\xBA\xCDsnmp\xC8\xED\xB1\xED\xD6\xAE\xC7\xB0"
+    "snmp\xC8\xED\xB1\xED\xD6\xD0\xB5\xC4"
     "filename\xCE\xAA";
 // ==>> 比较.dat文件和snmp软表之前.dat中的filename为
 constexpr char stored_before[] =
@@ -44,9 +43,8 @@ constexpr char stored_before[] =
     "filename\xCE\xAA";
 // ==>> 比较.dat文件和snmp软表之后snmp软表中的filename为
 constexpr char given_after[] =
-    "==>> "
-    "\xB1\xC8\xBD\xCF."
-    "dat\xCE\xC4\xBC\xFE\xBA\xCDsnmp\xC8\xED\xB1\xED\xD6\xAE\xBA\xF3snmp\xC8\xED\xB1\xED\xD6\xD0\xB5\xC4"
+    "==>> \xB1\xC8\xBD\xCF.dat\xCE\xC4\xBC\xFE\xBA\xCDsnmp\xC8\xED\xB1\xED\xD6\xAE\xBA\xF3"
+    "snmp\xC8\xED\xB1\xED\xD6\xD0\xB5\xC4"
     "filename\xCE\xAA";
 // ==>> 比较.dat文件和snmp软表之后.dat中的filename为
 constexpr char stored_after[] =
@@ -91,12 +89,13 @@ void store_upgrade(swup_conf_elem& slot, swup_conf_elem& given) {
     Fields<&swup_conf_elem::change_count, &swup_conf_elem::set_count>::copy(given, slot);
 }
 
+bool is_free(const swup_conf_elem& slot) { return !slot.mac[0] || !slot.registered; }
+
 Edit set_record(swup_conf_table& table, swup_conf_elem& given) {
-    const auto taken =
-        rows_until(rows(table), [](const swup_conf_elem& slot) { return !slot.mac[0] || !slot.registered; });
-    swup_conf_elem* slot = find_row(taken, has_mac(given.mac));
-    if (!slot) {
-        slot = claim_slot(table, taken.size());
+    // The search goes on past a free slot, since an add puts its record behind those that removals have left.
+    swup_conf_elem* slot = find_row(rows(table), has_mac(given.mac));
+    if (!slot || is_free(*slot)) {
+        slot = claim_slot(table, rows_until(rows(table), is_free).size());
         if (!slot) return Edit::none(EOC_TABLE_FULL);
         register_device(*slot, given);
     }

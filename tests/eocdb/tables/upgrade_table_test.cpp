@@ -113,6 +113,21 @@ TEST(UpgradeTable, RemovalLeavesASlotThatASetReuses) {
     EXPECT_EQ(swup_conf_get_table_capacity(), 3);
 }
 
+TEST(UpgradeTable, RecordAddedBehindAFreeSlotIsNotMadeTwice) {
+    ASSERT_EQ(add(1), 0);
+    ASSERT_EQ(swup_conf_del_elem(numbered_mac(1).c_str()), 0);
+    ASSERT_EQ(add(2), 0);
+    swup_conf_elem record = record_of(2), read{};
+    record.status = 6;
+    ASSERT_EQ(swup_conf_set_elem(&record), 0);
+    EXPECT_EQ(slot(0), std::string(308, '\0'));
+    EXPECT_EQ(swup_conf_get_elem2(1, 2, &read, nullptr), 0);
+    EXPECT_EQ(read.status, 6);
+
+    ASSERT_EQ(swup_conf_del_elem(record.mac), 0);
+    EXPECT_EQ(swup_conf_get_elem(record.mac, nullptr, nullptr), -10);
+}
+
 TEST(UpgradeTable, FullOrDamagedTableIsNotLeft) {
     auto table = make<swup_conf_table>();
     table->header.rows_in_use = 0xFFFF;
