@@ -99,8 +99,7 @@ int set_port_vlan(const PortSettings& settings) {
         const ks8695p_port_vlan group{settings.port, settings.pvid, settings.tag_insertion, every_port};
         return gw_ks8695p_Set_PortVLAN(&group);
     }
-    // The driver's group may not cover the fifth port. Nor does the older helpers' ingress filter, which stays as it
-    // is.
+    // The driver's group may not cover the fifth port. Its ingress filter, which no helper reaches, stays as it is.
     constexpr int fifth_port = TUVO_MANAGEMENT_PORT + 1;
     (settings.tag_insertion ? setTagInsertion : closeTagInsertion)(fifth_port);
     (settings.tag_removal ? setEgressTagRemoval : closeEgressTagRemoval)(fifth_port);

@@ -52,8 +52,7 @@ Edit set_port(cnu_pdt_table& table, const cnu_pdt_elem& row) {
     for (const cnu_pdt_elem& other : rows(table)) last = std::max(last, key_of(other));
     store_whole_row(*slot, row);
 
-    // The slots in use and the others are sorted together, so rows in use must follow the last row that has to be
-    // found.
+    // All slots are sorted together, so rows in use must follow the last row that has to be found.
     _cnu_pdt_sort_table_data(&table);
     table.header.rows_in_use = std::ranges::upper_bound(table.rows, last, {}, key_of) - table.rows;
     return Edit::changed();

@@ -1,5 +1,9 @@
 #include <eoc/ks8695p.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "sim/driver/driver.h"
@@ -162,6 +166,20 @@ TEST(HeadEndSwitch, RefusedRequestEndsTheSequence) {
     EXPECT_EQ(sys_packets_info_set(1, 0, 1), -1);
     EXPECT_EQ(gw_ks8695p_SetVLANTableEntry(0, 0, ports_0_and_4), -1);
     EXPECT_EQ(logged("**ERR** ks8695p : write SEIAC(0xE850) register **FAILED** !", "ks8695p_WriteReg", -1), 1);
+}
+
+TEST(HeadEndSwitch, NothingIsAskedWithoutTheRightToARawSocket) {
+    __user_cap_header_struct this_thread{.version = _LINUX_CAPABILITY_VERSION_3};
+    __user_cap_data_struct no_rights[_LINUX_CAPABILITY_U32S_3]{};
+    ASSERT_EQ(syscall(SYS_capset, &this_thread, no_rights), 0);
+
+    uint8_t on = 0;
+    EXPECT_REQUESTS(SetPvid(1, 1), -1);
+    EXPECT_REQUESTS(gw_ks8695p_WriteReg(0xE800, 1), -1);
+    EXPECT_REQUESTS(gw_ks8695p_Set_SwitchOnOff(1), -1);
+    EXPECT_REQUESTS(gw_ks8695p_Get_SwitchOnOff(&on), -1);
+    EXPECT_EQ(logged("**ERR** ks8695p : create socket **FAILED** !", "IPPROTO_RAW", EPERM), 3);
+    EXPECT_EQ(in_err_log("ks8695p : "), 3);
 }
 
 TEST(HeadEndSwitch, SequencesOfTwoThreadsDoNotInterleave) {
