@@ -76,6 +76,13 @@ public:
         return value;
     }
 
+    /// Whether `test(const di_elem&)` holds now; false when the record is gone.
+    bool is(auto test) const {
+        bool holds = false;
+        read([&](const di_elem& record) { holds = test(record); });
+        return holds;
+    }
+
     /// The record that now follows this one, also when this one is gone.
     std::optional<Device> next() const;
 

@@ -1,4 +1,5 @@
 // The probe round's pass over every device: who it is, whether it answers, and which CNUs a CLT sees.
+#include <eoc/cnu_programming.h>
 #include <eoc/config.h>
 #include <eoc/white_list_ram.h>
 
@@ -117,11 +118,6 @@ void adopt_coordinator_as_parent(Device& device) {
         device.change([&](di_elem& record) { record.parent_id = parent->id(); });
 }
 
-bool can_be_a_device(const char* mac) {
-    return !same_mac(mac, "00:00:00:00:00:00") && !same_mac(mac, "FF:FF:FF:FF:FF:FF") &&
-           !same_mac(mac, "00:B0:52:00:00:01");
-}
-
 uint32_t id_for_new_cnu(const char* mac) {
     cnu_WL_elem row{};
     const int result = logger.check(register_cnu(mac, row), no_white_list_row_message, mac);
@@ -146,7 +142,7 @@ std::optional<Device> enter_cnu(const char* mac, const Device& clt, Round& round
 void note_station(const mme_station& station, int position, const Device& clt, Round& round) {
     char mac[sizeof di_elem::mac]{};
     hexdecode(station.mac, mac);
-    if (!can_be_a_device(mac))
+    if (judge_dev_mac_illegal(mac) != EOC_OK)
         return logger.error("==ERR== DA hold a invaid EMPTY/BROADCAST MAC address - skip - !", mac, position);
 
     auto cnu = find_device(mac);

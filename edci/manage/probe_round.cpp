@@ -80,6 +80,15 @@ void refresh_tables(const Round& round) {
     if (!init_mib_table_flag) reflash_online_cnu_table_init();
 }
 
+void tend_switches(const Round& round) {
+    if (round.count != 0) read_new_switches();
+    provision_switches();
+    if (init_mib_table_flag) return;
+    reflesh_port_info_from_file();
+    refresh_vlan_from_file();
+    refresh_port_broadcast_to_entry();
+}
+
 void finish(const Round& round) {
     if (!init_mib_table_flag) init_statistic_table_tuvo_cnu();
     init_mib_table_flag = true;
@@ -95,6 +104,8 @@ int probe_all_dev_status() {
     begin(round);
     discover_devices(round);
     refresh_tables(round);
+    tend_switches(round);
+    gather_statistics(round);
     finish(round);
     return EOC_OK;
 }

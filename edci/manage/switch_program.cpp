@@ -28,6 +28,21 @@ uint32_t rate_code(uint32_t rate) {
     return (tenths + 5) / 10;
 }
 
+void Setters::clear_vlans_and_queues() {
+    set(rtl8306_initVlan);
+    set(rtl8306_qos_init, queue_count);
+}
+
+void Setters::set_uplink_entry(uint32_t vid, uint32_t members) {
+    constexpr uint32_t entry = RTL8306_VLAN_ENTRIES - 1;
+    set(rtl8306_setAsicVlan, entry, vid, members);
+    set(rtl8306_setAsicPortVlanIndex, uplink_port, entry);
+}
+
+void Setters::give_each_port_its_own_remark() {
+    for (uint32_t port = 0; port < user_ports; ++port) set(rtl8306_setAsicQos1QBasedPriority, port, port);
+}
+
 void Setters::set_tag_modes(bool tagged) {
     set_each(user_ports, rtl8306_setAsicVlanTagInsertRemove, tag_remove);
     set(rtl8306_setAsicVlanTagInsertRemove, uplink_port, tagged ? tag_replace : tag_remove);

@@ -12,6 +12,8 @@
 #include <eoc/cnu_switch_qos.h>
 #include <eoc/cnu_switch_vlan.h>
 
+#include <functional>
+
 #include "common/mac.h"
 #include "common/text.h"
 #include "edci/command/sequence.h"
@@ -24,6 +26,11 @@ inline constexpr uint32_t user_and_uplink_ports = 5;
 inline constexpr uint32_t all_ports = 6;
 
 inline constexpr uint32_t uplink_port = 4;
+inline constexpr uint32_t queue_count = 4;
+inline constexpr uint32_t loop_time_code = 3;
+
+/// The mask of the first `count` ports.
+constexpr uint32_t first_ports(uint32_t count) { return (1U << count) - 1; }
 
 enum TagMode : uint32_t { tag_replace = 0, tag_remove = 1, tag_insert = 2, tag_keep = 3 };
 enum StormFilter : uint32_t { broadcast_storm = 1, multicast_storm = 2, unknown_unicast_storm = 3 };
@@ -57,10 +64,26 @@ public:
         for (uint32_t port = 0; port < ports; ++port) set(setter, port, arguments...);
     }
 
+    /// Runs `setter(session, index, value)` for each of `rows`, whose value is a field or a function of the row.
+    void set_from(const auto& rows, auto setter, auto value) {
+        for (uint32_t index = 0; index < std::size(rows); ++index) set(setter, index, std::invoke(value, rows[index]));
+    }
+
+    void negotiate(uint32_t port) { set(SetPortMode, port, 0, 0, 0); }
+    void filter_storm(StormFilter filter, bool on) { set(rtl8306_setAsicStormFilterEnable, filter, on); }
     void open_or_close(uint32_t port, bool open) { set(open ? OpenPort : ClosePort, port); }
 
     /// Gives the switch an address of its own, next to that of the CNU that is the peer.
     void set_bridging_mac() { set(rtl8306_setbridging_mac, session_->channel->peer); }
+
+    /// Empties the VLAN table and sets up all queues.
+    void clear_vlans_and_queues();
+
+    /// Makes the table's last entry the up-link's VLAN.
+    void set_uplink_entry(uint32_t vid, uint32_t members);
+
+    /// Lets user port p use remarking priority p.
+    void give_each_port_its_own_remark();
 
     /// The user ports send untagged; the up-link tags by VLAN when `tagged`, and else sends untagged too.
     void set_tag_modes(bool tagged);
