@@ -66,8 +66,8 @@ void set_one_cnu_onlie_cfg_clean(const char* mac) {
 
 // Upgrades.
 
-/// CLTs count their ids apart from CNUs, so an id alone names two devices.
-bool is_int7400_cnu(uint32_t id) {
+/// Whether the CNU with that id has an INT7400. CLTs count their ids apart from CNUs, so a CLT may have the same.
+bool get_one_if_7400(uint32_t id) {
     for (auto device = first_device(); device; device = device->next()) {
         if (device->id() != id || device->role() != DI_ROLE_CNU) continue;
         if (device->get(&di_elem::device_type) == int7400_device_type) return true;
@@ -122,7 +122,7 @@ void upgrade(dcl_node& request, const Upgrade& kind, FailedFirmware& failed_firm
         logger.error("**ERR** CNU index has no upgrade row !", request.mac, index);
         return settle(request, EOC_BAD_ARGUMENT);
     }
-    if (!is_int7400_cnu(index)) {
+    if (!get_one_if_7400(index)) {
         set_update_status(index, CNU_UPDATE_FAILED);
         logger.common(kind.wrong_chip_message, 0);
         return settle(request, EOC_OK);

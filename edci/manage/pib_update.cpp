@@ -35,13 +35,28 @@ int load(const char* path, PibFile& out) {
     return errno != 0 ? pib_file_read_error : pib_file_unusable;
 }
 
-bool copy_factory_fields(const Image& from, const Image& to) {
-    const auto copy = [&](auto field) {
-        const auto value = from.get(field);
-        return value && to.set(field, *value);
-    };
-    return copy(pib::factory_value1) && copy(pib::manufacturer) && copy(pib::factory_value2);
+struct FactoryValues {
+    std::array<uint8_t, 16> first;
+    pib::Name manufacturer;
+    std::array<uint8_t, 16> second;
+};
+
+/// Nothing when the image is too short for them.
+std::optional<FactoryValues> get_pib_factory_val(const Image& image) {
+    const auto first = image.get(pib::factory_value1);
+    const auto manufacturer = image.get(pib::manufacturer);
+    const auto second = image.get(pib::factory_value2);
+    if (!first || !manufacturer || !second) return std::nullopt;
+    return FactoryValues{*first, *manufacturer, *second};
 }
+
+void set_pib_factory_val(const Image& image, const FactoryValues& values) {
+    image.set(pib::factory_value1, values.first);
+    image.set(pib::manufacturer, values.manufacturer);
+    image.set(pib::factory_value2, values.second);
+}
+
+void modify_pib_mac(const Image& image, const Mac& mac) { image.set(pib::mac, mac); }
 
 }  // namespace
 
@@ -55,10 +70,12 @@ int update_dev_pib(struct int6k& session, const char* path, const char* mac) {
     const int present_size = dcc_get_pib_data(&session, mac, &present);
     const Heap<uint8_t> owner(present);
     if (present_size < 0) return present_size;
+    const auto factory_values = get_pib_factory_val(Image(present, present_size));
+    if (!factory_values) return EOC_MISMATCH;
 
     const Image image(file.bytes.get(), file.size);
-    if (!copy_factory_fields(Image(present, present_size), image)) return EOC_MISMATCH;
-    image.set(pib::mac, *address);
+    set_pib_factory_val(image, *factory_values);
+    modify_pib_mac(image, *address);
     return dcc_write_pib_data(&session, mac, file.bytes.get(), file.size);
 }
 
