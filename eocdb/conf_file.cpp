@@ -53,8 +53,9 @@ bool insert_parsed(Place& place, std::string_view line) {
     if (line.starts_with('[') && line.ends_with(']')) {
         return insert(place, conf_node::section, take(drop(line, 1), line.size() - 2), "");
     }
-    if (line.empty() || line.starts_with('#') || line.starts_with('['))
+    if (line.empty() || line.starts_with('#') || line.starts_with('[')) {
         return insert(place, conf_node::other, "", line);
+    }
     const std::string_view key = split_off(line, '=');
     return insert(place, conf_node::key, key, line);
 }

@@ -78,8 +78,9 @@ int utl_get_free_memory() {
             if (text_of(line).starts_with(figure.label)) figure.kilobytes = first_integer(line + figure.label.size());
         }
     }
-    if (lines < std::size(figures))
+    if (lines < std::size(figures)) {
         return fail(UTL_CANNOT_READ, "SYS-UTILS : read memory-info file ** ERROR ** !", errno);
+    }
     for (const MemoryFigure& figure : figures) {
         if (!figure.kilobytes) return fail(UTL_WRONG_LABEL, figure.is_missing, 0);
     }

@@ -58,13 +58,13 @@ EOC_SIZE(eoc_version_record, 116);
 /*
  * Copies the value of `key` into the first size - 1 bytes of `out`, cut or padded with zeros; the last byte stays the
  * caller's. With `out` NULL it only looks. A section runs on past other sections' headers.
- * Returns 0, EOC_NOT_FOUND, EOC_BUSY or EOC_CANNOT_OPEN.
+ * Returns 0, EOC_NOT_FOUND, EOC_BUSY, EOC_CANNOT_OPEN, EOC_NO_RESOURCE or EOC_BAD_ARGUMENT.
  */
 int get_conf_value(const char* path, const char* section, const char* key, char* out, int size);
 
 /*
  * Sets `key` (at most 255 characters are kept) in a file that exists. Returns 0, EOC_BUSY, EOC_CANNOT_OPEN when the
- * file cannot be read or written, or EOC_BAD_ARGUMENT for a missing text or one that holds a line break.
+ * file cannot be read or written, EOC_NO_RESOURCE, or EOC_BAD_ARGUMENT for a missing text or one with a line break.
  */
 int set_conf_value(const char* path, const char* section, const char* key, const char* value);
 
