@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "common/clock.h"
 #include "common/logger.h"
 #include "common/thread.h"
@@ -24,7 +26,8 @@ void* _heartbeat_thd_proc(void* /*unused*/) {
     uint32_t last_write = 0;
     return heartbeat.repeat([&] {
         sleep(cycle_seconds);
-        if (seconds_since(last_write) <= quiet_seconds) return;
+        // Also when the clock has been set back, or the agent would look dead until it had caught up.
+        if (std::abs(seconds_since(last_write)) <= quiet_seconds) return;
         last_write = now();
         write_pid("snmpd", getpid());
     });
@@ -34,8 +37,9 @@ void* _heartbeat_thd_proc(void* /*unused*/) {
 
 int heartbeat_thd_startup() {
     const int error = heartbeat.start(_heartbeat_thd_proc);
-    if (error == Worker::already_running)
+    if (error == Worker::already_running) {
         return logger.fail(EOC_OK, "**ERR** heartbeat thread already running !", "", 1);
+    }
     if (error != 0) return logger.fail(EOC_NO_RESOURCE, "**ERR** heartbeat thread CREATE FAIL !", "", error);
     return EOC_OK;
 }

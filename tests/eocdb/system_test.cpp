@@ -50,6 +50,10 @@ TEST(Heartbeat, RewritesThePidFileAfterMoreThanFiveSeconds) {
     sim::clock::advance(1);
     EXPECT_TRUE(eventually(written));
 
+    std::filesystem::remove(path);
+    sim::clock::advance(-500);
+    EXPECT_TRUE(eventually(written));
+
     heartbeat_thd_stop();
     ASSERT_TRUE(eventually([] { return heartbeat_thd_running() == 0; }));
     std::filesystem::remove(path);
