@@ -18,7 +18,7 @@ void fill_defaults(dev_history_table& table) { table.header = {.tbl_version = 1,
 constexpr Table<dev_history_table> file{
     .path = "/syscfg/eoc_dev_history_tbl.dat",
     .tag = "TORVANE.EOC.DEV.DEVHISTORY.TBL",
-    .when_missing = Load::defaults_then_read,
+    .when_missing = Load::try_defaults_then_read,
     .defaults = fill_defaults,
     .logger = {"eoc_dev_history_info_if"},
     .load_failed = "**get all eoc dev history **ERROR**!",
@@ -56,8 +56,9 @@ int get_by_ids(auto source, uint32_t parent_id, uint32_t id, di_elem* out) {
 }
 
 int list(auto source, uint8_t role, uint8_t status, di_node** head) {
-    if (!head) return EOC_BAD_ARGUMENT;
-    return source([=](Devices devices) { return list_devices(devices, has_role_and_status(role, status), *head); });
+    return source([=](Devices devices) {
+        return head ? list_devices(devices, has_role_and_status(role, status), *head) : EOC_BAD_ARGUMENT;
+    });
 }
 
 using AskWhiteList = decltype(&cnu_list_get_dev_auth);

@@ -40,6 +40,10 @@ std::vector<int> listed_ids(decltype(&get_dev_history_for_list) list, uint8_t ro
 }
 
 TEST(DeviceHistory, DefaultFileHasTheseBytes) {
+    {
+        const FullDisk full;
+        EXPECT_EQ(get_one_dev_history_info("", nullptr), -40);
+    }
     EXPECT_EQ(get_one_dev_history_info("", nullptr), -10);
     EXPECT_TRUE(read_file(path) == table_file("TORVANE.EOC.DEV.DEVHISTORY.TBL", 1,
                                               from_hex("01000000 0100 0000") + std::string(1'419'600, '\0')));
