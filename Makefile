@@ -19,8 +19,9 @@ lint: build/host/build.ninja
 format: setup
 	@scripts/lint --format
 
+# The libraries alone need neither the cross compiler nor the tools of the tests.
 setup:
-	@scripts/setup
+	@scripts/setup $(if $(filter-out libs,$(MAKECMDGOALS)),,--libs)
 
 clean:
 	rm -rf build
