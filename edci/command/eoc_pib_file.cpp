@@ -4,7 +4,6 @@
 #include "common/descriptor.h"
 #include "common/heap.h"
 #include "common/logger.h"
-
 #include "edci/platform/checksum.h"
 
 using namespace eoc;

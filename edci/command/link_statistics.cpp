@@ -22,7 +22,7 @@ constexpr uint8_t transmit_link = 0xF8;
 /// By enum link_stats_mode.
 constexpr Request read_requests[] = {
     {read_counters, LINK_BOTH, two_way_link},
-    {read_counters, LINK_TRANSMIT, transmit_link, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {read_counters, LINK_TRANSMIT, transmit_link, broadcast_mac},
     {read_counters, LINK_TRANSMIT, transmit_link},
 };
 

@@ -6,13 +6,13 @@
 #include "edci/command/exchange.h"
 #include "edci/platform/decoder.h"
 #include "edci/platform/hex.h"
+#include "edci/platform/interface.h"
 
 using namespace eoc;
 using namespace eoc::command;
 
 namespace {
 
-constexpr char default_interface[] = "eth1";
 constexpr char setup_detail[] = "device control environmemt";
 
 constinit Mutex dcc_cmd_lock(Mutex::recursive);
@@ -21,7 +21,7 @@ constinit std::atomic<bool> prepared;
 /// The name is copied, for the environment may change.
 const char* interface_name() {
     const char* chosen = getenv("PLC");
-    return chosen ? strdup(chosen) : default_interface;
+    return chosen ? strdup(chosen) : head_end_interface;
 }
 
 int prepare(Session& session) {

@@ -1,16 +1,10 @@
 #include "edci/platform/channel.h"
 
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netpacket/packet.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 
-#include "common/clock.h"
-#include "common/descriptor.h"
-#include "common/mac.h"
-#include "common/text.h"
 #include "edci/platform/hex.h"
+#include "edci/platform/interface.h"
 #include "edci/platform/wait.h"
 
 namespace eoc {
@@ -26,10 +20,9 @@ struct KeptSocket {
     int fd = -1;
     int ifindex = 0;
     char ifname[IFNAMSIZ]{};
-    Mac host{};
 
-    /// An exchange failed, perhaps because the interface or its address has changed.
-    bool suspect = false;
+    /// Sending or receiving failed. The kernel tells only once that the interface went down, and this may have been it.
+    bool failed = false;
 };
 constinit KeptSocket kept;
 
@@ -44,13 +37,7 @@ bool drain(int fd) {
 }
 
 bool can_reuse(const char* ifname) {
-    return kept.fd >= 0 && !kept.suspect && text_of(kept.ifname) == ifname && drain(kept.fd);
-}
-
-bool bring_up(int fd, ifreq interface) {
-    if (ioctl(fd, SIOCGIFFLAGS, &interface) != 0) return false;
-    const short wanted = (interface.ifr_flags | IFF_UP | IFF_BROADCAST | IFF_MULTICAST) & ~IFF_ALLMULTI;
-    return std::exchange(interface.ifr_flags, wanted) == wanted || ioctl(fd, SIOCSIFFLAGS, &interface) == 0;
+    return kept.fd >= 0 && !kept.failed && text_of(kept.ifname) == ifname && drain(kept.fd);
 }
 
 bool renew_socket(const char* ifname) {
@@ -58,26 +45,18 @@ bool renew_socket(const char* ifname) {
     kept = {};
 
     // Without a protocol it receives nothing, of any interface, until it is bound.
-    Descriptor socket(::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0));
-    ifreq interface {};
-    set_text(interface.ifr_name, ifname);
-    if (!socket || ioctl(socket.get(), SIOCGIFINDEX, &interface) != 0) return false;
-    kept.ifindex = interface.ifr_ifindex;
-
-    if (ioctl(socket.get(), SIOCGIFHWADDR, &interface) != 0) return false;
-    std::memcpy(kept.host.data(), interface.ifr_hwaddr.sa_data, kept.host.size());
+    Descriptor socket = open_socket(AF_PACKET, SOCK_RAW, 0);
+    const std::optional<int> index = socket ? interface_index(socket.get(), ifname) : std::nullopt;
 
     // Up first: binding to an interface that is down leaves an error in the socket.
+    if (!index || !bring_interface_up(socket.get(), ifname)) return false;
     const sockaddr_ll address{
-        .sll_family = AF_PACKET, .sll_protocol = htons(homeplug_ethertype), .sll_ifindex = kept.ifindex};
-    if (!bring_up(socket.get(), interface) ||
-        bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        return false;
-    }
+        .sll_family = AF_PACKET, .sll_protocol = htons(homeplug_ethertype), .sll_ifindex = *index};
+    if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
 
     setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &receive_buffer_bytes, sizeof receive_buffer_bytes);
+    kept = {.fd = socket.release(), .ifindex = *index};
     set_text(kept.ifname, ifname);
-    kept.fd = socket.release();
     return true;
 }
 
@@ -94,11 +73,8 @@ int receive(int fd, MutableBytes buffer, int timeout_ms) {
 
 /// Takes note of how a frame of `length` bytes, or the attempt, went over the channel.
 int passed(const Channel& channel, Bytes buffer, int length) {
-    if (length <= 0) {
-        kept.suspect = true;
-    } else if (channel.flags & CHANNEL_DUMP_FRAMES) {
-        dump_frame(buffer.first(length));
-    }
+    if (length < 0) kept.failed = true;
+    if (length > 0 && (channel.flags & CHANNEL_DUMP_FRAMES)) dump_frame(buffer.first(length));
     return length;
 }
 
@@ -106,11 +82,16 @@ int passed(const Channel& channel, Bytes buffer, int length) {
 
 bool openchannel(Channel& channel) {
     const char* ifname = channel.ifname ? channel.ifname : "";
-    const bool open = can_reuse(ifname) || renew_socket(ifname);
-    channel.fd = kept.fd;
+    closechannel(channel);
+    if (!can_reuse(ifname) && !renew_socket(ifname)) return false;
+
+    // Asked for every time: a socket learns nothing when the address changes on a running interface.
+    const std::optional<Mac> host = interface_mac(kept.fd, ifname);
+    if (!host) return false;
+    std::ranges::copy(*host, channel.host);
     channel.ifindex = kept.ifindex;
-    std::ranges::copy(kept.host, channel.host);
-    return open;
+    channel.fd = kept.fd;
+    return true;
 }
 
 void closechannel(Channel& channel) { channel.fd = -1; }

@@ -60,7 +60,7 @@ inline bool bring_interface_up(int socket, const char* name) {
     if (!flags) return false;
     ifreq request = interface_request(name);
     request.ifr_flags = static_cast<short>((*flags | IFF_UP | IFF_BROADCAST | IFF_MULTICAST) & ~IFF_ALLMULTI);
-    return ioctl(socket, SIOCSIFFLAGS, &request) == 0;
+    return static_cast<uint16_t>(request.ifr_flags) == *flags || ioctl(socket, SIOCSIFFLAGS, &request) == 0;
 }
 
 }  // namespace eoc

@@ -87,7 +87,7 @@ EOC_BEGIN_EXPORTS
  */
 int dcc_bdc_mac_sw_ver(struct int6k* session, di_node** list);
 
-/* These five give EOC_TIMEOUT when no confirmation comes, and EOC_RECV_FAILED only for a socket error. */
+/* The next five give EOC_TIMEOUT when no whole confirmation comes, and EOC_RECV_FAILED only for a socket error. */
 
 /* Copies the first `size` bytes of the mme_result that describes the device's network. 300 ms. */
 int dcc_get_net_info(struct int6k* session, const char* mac, void* out, uint32_t size);

@@ -30,8 +30,7 @@ int epf_load_pib_data(const char* path, uint8_t** image);
 /* Writes `size` bytes as they stand. Returns 0, EOC_BAD_ARGUMENT, EOC_CANNOT_OPEN or EOC_SHORT_IO. */
 int epf_save_pib_data(const char* path, const uint8_t* image, uint32_t size);
 
-/* Fills in the device's role, PIB version, texts and VLAN rule and, from version 3.3, its rates, power and MAC limit.
- */
+/* Fills in the device's role, PIB version, texts and VLAN rule; from version 3.3 also rates, power and MAC limit. */
 void pib_extract_dev_info(const uint8_t* image, di_elem* device);
 
 /*

@@ -25,6 +25,9 @@ std::string confirmation(const std::string& mac, uint16_t type, char status = 0)
     return sim::confirmation(mac, type, status + std::string(131, '\0'));
 }
 
+/// A line for each in the box, with its inode number.
+std::string packet_sockets() { return read_file("/proc/net/packet"); }
+
 TEST(SessionSetUp, HappensOnceOnTheInterfaceThatTheEnvironmentNames) {
     EXPECT_EQ(bytes(int6k.channel->peer), from_hex("00b052000001"));
     EXPECT_EQ(uint32_t{int6k.channel->timeout_ms}, 50u);
@@ -76,14 +79,39 @@ TEST_F(Session, BringsUpAnInterfaceThatWentDown) {
     EXPECT_TRUE(eventually([&] { return reset() == 0; }));
 }
 
-TEST_F(Session, KeepsOneSocketButNoFrameFromBeforeACommand) {
+TEST_F(Session, BringsUpAnInterfaceThatWentDownDuringACommand) {
+    plant.on_request({}, [](const sim::Request&) { eoc::run_shell("ip link set eth1 down"); });
+    set_timeout(30'000);
+    EXPECT_EQ(reset(), -102);
+    set_timeout(900);
+    EXPECT_TRUE(eventually([&] { return reset() == 0; }));
+}
+
+TEST_F(Session, SendsFromTheAddressThatTheInterfaceHasNow) {
     EXPECT_EQ(reset(), 0);
-    const int next_descriptor = eoc::Descriptor(dup(1)).get();
+    ASSERT_EQ(eoc::run_shell("ip link set eth1 address 02:00:00:00:00:78"), 0);
+    EXPECT_EQ(reset(), 0);
+    EXPECT_EQ(plant.requests().back().frame.substr(6, 6), from_hex("020000000078"));
+}
+
+TEST_F(Session, KeepsOneSocketAlsoAfterATimeOut) {
+    EXPECT_EQ(reset(), 0);
+    const std::string sockets = packet_sockets();
+    set_timeout(1);
+    EXPECT_EQ(dcc_reset_device(session, sim::cnu_mac(9).c_str()), -100);
+    set_timeout(900);
+    EXPECT_EQ(reset(), 0);
+    EXPECT_EQ(packet_sockets(), sockets);
+}
+
+TEST_F(Session, SeesNoFrameFromBeforeACommand) {
+    EXPECT_EQ(reset(), 0);
+    const int socket_count = occurrences(packet_sockets(), "\n");
     for (const int stale_frames : {1, 200}) {
         for (int i = 0; i < stale_frames; ++i) plant.inject(confirmation(cnu, request::reset, 1));
         EXPECT_EQ(reset(), 0);
     }
-    EXPECT_EQ(eoc::Descriptor(dup(1)).get(), next_descriptor);
+    EXPECT_EQ(occurrences(packet_sockets(), "\n"), socket_count);
 }
 
 TEST_F(Session, SkipsTheLateAnswerOfAnotherDevice) {
@@ -93,6 +121,8 @@ TEST_F(Session, SkipsTheLateAnswerOfAnotherDevice) {
     EXPECT_EQ(dcc_clear_link_statistics(session, cnu.c_str(), 0), 0);
 
     EXPECT_EQ(dcc_reset_device(session, "00:B0:52:00:00:01"), 0);  // answered from the CLT's own address
+    const std::jthread traffic = flood(plant, confirmation(cnu, request::reset));
+    EXPECT_EQ(dcc_reset_device(session, "FF:FF:FF:FF:FF:FF"), 0);
 }
 
 TEST_F(Session, TheDevicesOwnStrayConfirmationFailsOnlyADecodedCommand) {

@@ -72,6 +72,9 @@ TEST_F(Transfer, ABadBlockEndsAPibRead) {
         EXPECT_EQ(in_err_log(damage.logged), 1) << damage.logged;
     }
 
+    plant.garble({});
+    EXPECT_EQ(read_pib(), -103);
+
     plant.change(cnu, [](sim::Device& device) { device.pib.replace(4, 2, from_hex("0b00")); });
     EXPECT_EQ(read_pib(), -103);
 }
