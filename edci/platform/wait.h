@@ -1,4 +1,4 @@
-// Waiting for a descriptor.
+// Waiting for a descriptor, or for a moment to pass.
 #pragma once
 
 #include <poll.h>
@@ -22,5 +22,8 @@ inline int wait_for(int descriptor, short events, int milliseconds) {
     errno = EBADF;
     return -1;
 }
+
+/// A pause that a signal does not cut short.
+inline void pause_ms(int milliseconds) { wait_for(/*descriptor=*/-1, 0, milliseconds); }
 
 }  // namespace eoc

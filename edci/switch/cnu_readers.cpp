@@ -115,8 +115,10 @@ int dcc_rtl8306_get_auto_full(Session* session, const char* mac, uint32_t phy, u
 }
 
 int dcc_rtl8306_get_loop_detection(Session* session, const char* mac, uint32_t port, uint32_t* loop) {
-    give(loop, 0);
-    return ask(session, mac, loop, rtl8306_getAsicLoopDetection, port);
+    return with_cnu(session, mac, [&] {
+        give(loop, 0);
+        return rtl8306_getAsicLoopDetection(session, port, loop);
+    });
 }
 
 int dcc_rtl8306_get_map_8021p(Session* session, const char* mac, uint32_t index, uint32_t* tag_priority) {

@@ -1,8 +1,7 @@
 // Storing the command block in a CNU's non-volatile memory.
-#include <poll.h>
-
 #include "edci/command/sequence.h"
 #include "edci/platform/checksum.h"
+#include "edci/platform/wait.h"
 #include "edci/switch/command_block.h"
 #include "edci/switch/rtl8306.h"
 
@@ -96,7 +95,7 @@ struct Transfer {
             if (const int result = write_chunk(module, offset, chunk_size)) {
                 return fail(RTL8306_CHUNK_FAILED, "--RTL8036-- CalcCheckSum: dcc_mod_sess_write **ERROR** !", result);
             }
-            poll(nullptr, 0, chunk_pause_ms);
+            pause_ms(chunk_pause_ms);
         }
         return EOC_OK;
     }
@@ -144,8 +143,9 @@ int store_together(const Transfer& transfer, Module first, Module second) {
     }
     const mod_sess_module modules[] = {first.descriptor(first.image.size()), second.descriptor(second.image.size())};
     const uint32_t lengths[] = {modules[0].length, modules[1].length};
-    if (const int result = dcc_mod_sess_start(transfer.session, session_id, modules, lengths))
+    if (const int result = dcc_mod_sess_start(transfer.session, session_id, modules, lengths)) {
         return fail_start(result);
+    }
 
     for (const Module* module : {&first, &second}) {
         if (const int result = transfer.write_full_chunks(*module)) return result;

@@ -84,8 +84,9 @@ int probe_get_cnu_vlan_model(Session* session, di_elem* cnu) {
 int probe_get_cnu_rate_limit(Session* session, di_elem* cnu) {
     return each_port(session, cnu, [&](uint8_t number, di_port& port) -> int {
         uint32_t rate0 = 0, rate1 = 0;
-        if (const int result = dcc_rtl8306_get_port_rate_limit(session, cnu->mac, number, &rate0, &rate1))
+        if (const int result = dcc_rtl8306_get_port_rate_limit(session, cnu->mac, number, &rate0, &rate1)) {
             return result;
+        }
         port.rate_dir0 = rate0 * rate_units_per_megabit;
         port.rate_dir1 = rate1 * rate_units_per_megabit;
         return EOC_OK;
@@ -122,7 +123,7 @@ int probe_get_cnu_port_storm(Session* session, di_elem* cnu) {
 int probe_get_cnu_auto_full(Session* session, di_elem* cnu) { return session && cnu ? EOC_OK : EOC_BAD_ARGUMENT; }
 
 int Func_GetEveryPortVlanID(Session* session, di_elem* cnu) {
-    constexpr size_t uplink_entry = RTL8306_VLAN_ENTRIES - 1;
+    constexpr size_t user_entries = RTL8306_VLAN_ENTRIES - 1;  // a model's plan keeps the last one for the up-link
     if (!session || !cnu) return EOC_BAD_ARGUMENT;
     const CommandLock lock;
     if (!lock) return EOC_BUSY;
@@ -131,7 +132,7 @@ int Func_GetEveryPortVlanID(Session* session, di_elem* cnu) {
     if (const int result = Func_GetVlanID(session, vids)) return result;
     if (const int result = Func_GetVlanMembership(session, members)) return result;
 
-    for (size_t entry = 0; entry < uplink_entry && vids[entry] != 0; ++entry) {
+    for (size_t entry = 0; entry < user_entries && vids[entry] != 0; ++entry) {
         for (size_t port = 0; port < EOC_CNU_PORTS; ++port) {
             if (members[entry] >> port & 1) join_vlan(cnu->ports[port], vids[entry]);
         }

@@ -172,8 +172,9 @@ int rtl8306_getAsicQosPortRate(struct int6k* session, uint32_t port, uint32_t* r
 int SetPortSpeed(struct int6k* session, uint32_t port, uint32_t rate, uint32_t direction) {
     if (!session) return EOC_BAD_ARGUMENT;
     if (port > last_port || direction > 1) return RTL8306_OUT_OF_RANGE;
-    if (rate != 0 && rate < RTL8306_RATE_UNLIMITED)
+    if (rate != 0 && rate < RTL8306_RATE_UNLIMITED) {
         return rtl8306_setAsicQosPortRate(session, port, rate, direction, 1);
+    }
 
     // Switching direction 0 off would lift the other ports' limits too, so it stays on with the top rate.
     return rtl8306_setAsicQosPortRate(session, port, RTL8306_RATE_UNLIMITED, direction, direction == 0);

@@ -28,7 +28,9 @@ int RN_rtl8306_addVlanPortMember(struct int6k* session, uint32_t entry, uint32_t
 /* Sets the ports that send an entry's frames untagged. Needs a session; RTL8306_OUT_OF_RANGE for a bad value. */
 int rtl8306_TrunkTxUntag(struct int6k* session, uint32_t entry, uint32_t untagged);
 
-/* Writes one of the entries 8 to 15 and clears the tag bit of each untagged port. Appends a pulse even when it fails.
+/*
+ * Pulses a control bit, writes one of the entries 8 to 15 and clears the tag bit of each untagged port. The pulse is
+ * appended even when the entry is refused.
  */
 int rtl8306_setAsicVlanUntagSet(struct int6k* session, uint32_t entry, uint32_t vid, uint32_t members,
                                 uint32_t untagged);
@@ -55,13 +57,12 @@ int rtl8306_getPvid(struct int6k* session, uint32_t port, uint32_t* vid);
 int SetPortPvid(struct int6k* session, int uplink_vid, const uint32_t port_vids[EOC_CNU_PORTS], int all_members);
 
 /*
- * These search the switch's present table for a VID of 1 to 4,094; what is only in the command block is not seen. A
- * failed read ends them with its code.
- * - Takes the lowest free entry for the VID: RTL8306_VID_PRESENT or RTL8306_NO_FREE_ENTRY when it cannot.
+ * Takes the lowest free entry for a VID of 1 to 4,094: RTL8306_VID_PRESENT or RTL8306_NO_FREE_ENTRY when it cannot. It
+ * searches the switch's present table and does not see the command block; a failed read ends it with its code.
  */
 int rtl8306_addVlan(struct int6k* session, uint32_t vid);
 
-/* - Add a member, set a port's PVID, read the members: RTL8306_VID_ABSENT when no entry holds the VID. */
+/* Search likewise, then add a member, set a port's PVID or read the members; RTL8306_VID_ABSENT for no such VID. */
 int rtl8306_addVlanPortMember(struct int6k* session, uint32_t vid, uint32_t port);
 int rtl8306_setPvid(struct int6k* session, uint32_t port, uint32_t vid);
 int rtl8306_getVlanPortMember(struct int6k* session, uint32_t vid, uint32_t* members);
@@ -94,8 +95,7 @@ int rtl8306_set_untag_table(struct int6k* session, uint32_t on);
 int rtl8306_setAsicVlanTagInsertRemove(struct int6k* session, uint32_t port, uint32_t mode);
 int rtl8306_getAsicVlanTagInsertRemove(struct int6k* session, uint32_t port, uint32_t* mode);
 
-/* The admit filter, 0 to 3, of port 0 to 4. Both need a session; the getter gives RTL8306_OUT_OF_RANGE for a bad port.
- */
+/* The admit filter, 0 to 3, of port 0 to 4. Both need a session. Reading a bad port gives RTL8306_OUT_OF_RANGE. */
 int rtl8306_setAsicadmintag_fiter(struct int6k* session, uint32_t port, uint32_t filter);
 int rtl8306_getAsicadmintag_fiter(struct int6k* session, uint32_t port, uint32_t* filter);
 

@@ -1,8 +1,10 @@
+#include <csignal>
 #include <thread>
 
 #include "tests/switch/cnu_fixture.h"
 
 using namespace test;
+using namespace std::chrono_literals;
 using sim::request::mdio;
 using sim::request::module_operation;
 
@@ -33,6 +35,12 @@ protected:
         return seen;
     }
 
+    static auto time_of(auto work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::steady_clock::now() - start;
+    }
+
     using Operations = std::vector<std::string>;
 };
 
@@ -59,6 +67,19 @@ TEST_F(CnuBlock, SendsChunksOf996Bytes) {
     store();
     EXPECT_EQ(operations(),
               (Operations{"start 0:1000 1:4", "write 0:996@0", "write 0:4@996", "write 1:4@0", "commit"}));
+}
+
+TEST_F(CnuBlock, SignalsDoNotShortenThePausesBetweenChunks) {
+    append_commands(1000);  // six full chunks
+    signal(SIGUSR2, [](int) {});
+    const std::jthread signaller([target = pthread_self()](const std::stop_token& stop) {
+        for (; !stop.stop_requested(); std::this_thread::sleep_for(1ms)) pthread_kill(target, SIGUSR2);
+    });
+    EXPECT_GE(time_of([&] { store(); }), 6 * 9ms);
+}
+
+TEST_F(CnuBlock, TheBusyPauseIsNotOptimisedAway) {
+    EXPECT_GE(time_of([] { delay_sleep1(100'000); }), 2ms) << "no processor runs 50 iterations a nanosecond";
 }
 
 TEST_F(CnuBlock, RefusesToStoreMoreThanItsHeaderCanCount) {
@@ -107,6 +128,7 @@ TEST_F(CnuBlock, AFailedStepEndsTheStore) {
 
 TEST_F(CnuBlock, StoresOneModuleWithItsProgressInTheLog) {
     append_commands(166);
+    s->channel->timeout_ms = 60'000;  // its writes have no time-out of their own
     EXPECT_EQ(rtl8306_WriteConfToFlash_0(s), 0);
     EXPECT_EQ(operations(), (Operations{"start 0:1000", "write 0:996@0", "write 0:4@996", "commit"}));
     for (const char* line : {
@@ -195,7 +217,7 @@ TEST_F(CnuBlock, AnotherThreadCannotRedirectAStore) {
         rival = std::jthread([&] {
             uint8_t up = 0;
             while (dcc_rtl8306_get_port_link_stat(s, sim::cnu_mac(1).c_str(), 0, &up) == -20) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(1ms);
             }
         });
     });

@@ -176,6 +176,7 @@ TEST_F(CnuReaders, ABusyLockFailsAtOnce) {
 
         EXPECT_EQ(dcc_rtl8306_get_VLAN_tag_flag(s, nullptr), -20);
         EXPECT_EQ(rtl8306_getAsicPhyReg(s, 0, 0, 0, &out), -20);
+        EXPECT_EQ(dcc_rtl8306_get_loop_detection(s, mac, 0, &out), -20);
         EXPECT_EQ(out, 7);
         EXPECT_EQ(probe_get_cnu_vlan(s, record.get()), -20);
         EXPECT_EQ(probe_get_cnu_rate_limit(s, record.get()), -20);
@@ -188,14 +189,14 @@ TEST_F(CnuReaders, ABusyLockFailsAtOnce) {
 
     EXPECT_TRUE(tried);
     EXPECT_EQ(plant.request_count(), 1);
-    EXPECT_EQ(in_err_log("|##ERR## wait mutex fail !|intellon device command|"), 5);
+    EXPECT_EQ(in_err_log("|##ERR## wait mutex fail !|intellon device command|"), 6);
     EXPECT_EQ(in_com_log("[-20] --RTL8036-- CalcCheckSum: dcc_mod_sess_start **ERROR** !"), 1);
 }
 
 // The rival asks without a pause, so it would take the lock between two messages if it were ever free.
 TEST_F(CnuReaders, AnotherThreadCannotRedirectARead) {
     set_register(0, 16, 0, 0, 0x0400);
-    for (const auto step : {probe_get_cnu_vlan, probe_get_cnu_vlan_model}) {
+    for (const auto step : {probe_get_cnu_port_num, probe_get_cnu_vlan, probe_get_cnu_vlan_model}) {
         std::atomic<bool> begun = false;
         plant.forget_requests();
         plant.on_request({.type = mdio}, [&](const sim::Request&) { begun = true; });
