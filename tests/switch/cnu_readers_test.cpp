@@ -196,7 +196,9 @@ TEST_F(CnuReaders, ABusyLockFailsAtOnce) {
 // The rival asks without a pause, so it would take the lock between two messages if it were ever free.
 TEST_F(CnuReaders, AnotherThreadCannotRedirectARead) {
     set_register(0, 16, 0, 0, 0x0400);
-    for (const auto step : {probe_get_cnu_port_num, probe_get_cnu_vlan, probe_get_cnu_vlan_model}) {
+    std::vector rounds(25, &probe_get_cnu_port_num);  // a single reader, which leaves the rival few chances a round
+    rounds.insert(rounds.end(), {probe_get_cnu_vlan, probe_get_cnu_vlan_model});
+    for (const auto step : rounds) {
         std::atomic<bool> begun = false;
         plant.forget_requests();
         plant.on_request({.type = mdio}, [&](const sim::Request&) { begun = true; });
