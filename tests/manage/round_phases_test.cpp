@@ -349,7 +349,7 @@ TEST_F(RoundPhases, NoBlockReachesTheWrongCnuWhileTheAgentProgramsToo) {
     const auto all_programmed_often = [&] {
         change_model([&](cnu_model_elem_new& model) { model.ports[0].rate_dir0 = (++megabits % 90 + 1) * 1024; });
         run_rounds();
-        return std::min({stores() - first_stores, stores(third), agent_stores.load()}) >= 8;
+        return std::min(stores(), stores(third)) >= first_stores + 8 && agent_stores >= 8;
     };
     EXPECT_TRUE(eventually(all_programmed_often, 120));
     agent_thread = {};
