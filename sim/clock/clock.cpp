@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -33,6 +36,21 @@ int current_speed() {
     return speed;
 }
 
+std::atomic<pid_t> allowed_peer = 0;
+
+bool is_at_work(pid_t task) {
+    std::ifstream status("/proc/" + std::to_string(task) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("State:")) return line.ends_with("(running)") || line.ends_with("(disk sleep)");
+    }
+    return false;
+}
+
+int real_poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
+    const timespec timeout{timeout_ms / 1000, timeout_ms % 1000 * 1'000'000L};
+    return ppoll(descriptors, count, timeout_ms < 0 ? nullptr : &timeout, nullptr);
+}
+
 }  // namespace
 
 void sim::clock::freeze(time_t now) {
@@ -53,6 +71,8 @@ void sim::clock::set_speed(int factor) {
     frozen = false;
 }
 
+void sim::clock::make_allowance_for(pid_t peer) { allowed_peer = peer; }
+
 extern "C" time_t time(time_t* out) noexcept {
     const std::lock_guard lock(mutex);
     const auto now = static_cast<time_t>(shown_now());
@@ -67,6 +87,12 @@ extern "C" unsigned sleep(unsigned seconds) {
 
 extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
     if (timeout_ms >= 1000) timeout_ms = std::max(1, timeout_ms / current_speed());
-    const timespec timeout{timeout_ms / 1000, timeout_ms % 1000 * 1'000'000L};
-    return ppoll(descriptors, count, timeout_ms < 0 ? nullptr : &timeout, nullptr);
+    int ready = real_poll(descriptors, count, timeout_ms);
+
+    // The last look comes after the peer was seen asleep, so it finds all that the peer has sent.
+    for (bool at_work = allowed_peer != 0; ready == 0 && at_work;) {
+        at_work = is_at_work(allowed_peer);
+        ready = real_poll(descriptors, count, at_work ? 10 : 0);
+    }
+    return ready;
 }

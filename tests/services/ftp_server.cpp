@@ -7,6 +7,7 @@
 #include <csignal>
 #include <random>
 
+#include "sim/clock/clock.h"
 #include "tests/support/support.h"
 
 namespace test {
@@ -39,6 +40,7 @@ FtpServer::FtpServer() {
                                      port_text.c_str(),  ready_mark, nullptr};
     EXPECT_EQ(posix_spawn(&process_, arguments[0], nullptr, nullptr, const_cast<char**>(arguments), environ), 0);
     EXPECT_TRUE(eventually([] { return unlink(ready_mark) == 0; }, 60));
+    sim::clock::make_allowance_for(process_);  // the client gives a reply only 0.3 s
 }
 
 FtpServer::~FtpServer() {

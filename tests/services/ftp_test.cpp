@@ -1,13 +1,16 @@
 #include <arpa/inet.h>
 #include <eoc/ftp.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <thread>
 
+#include "common/clock.h"
 #include "common/descriptor.h"
 #include "sim/clock/clock.h"
 #include "tests/services/ftp_server.h"
@@ -57,6 +60,7 @@ public:
                         {"data", "close"},
                         {"done", "226 sent\r\n"}});
         thread_ = std::jthread([this] { serve(); });
+        sim::clock::make_allowance_for(thread_id_.get_future().get());
     }
 
     /// What the client sent, once it has hung up.
@@ -67,7 +71,10 @@ public:
 
 private:
     void serve() {
+        thread_id_.set_value(gettid());
         control_ = Descriptor(accept(listener_.get(), nullptr, nullptr));
+        const int yes = 1;
+        setsockopt(control_.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         reply("hello");
         std::string line;
         for (char next = 0; read(control_.get(), &next, 1) == 1;) {
@@ -80,11 +87,19 @@ private:
         }
     }
 
-    /// A "|" is a pause.
+    /// A "|" is a moment of work, which the client always sits out; a "~" is a silence longer than a reply may take.
     void reply(const std::string& occasion) {
         const std::string& text = script_[occasion];
         if (text == "hang up") shutdown(control_.get(), SHUT_RDWR);
-        for (const char next : text) next == '|' ? std::this_thread::sleep_for(10ms) : say(control_.get(), {&next, 1});
+        for (const char next : text) {
+            if (next == '|') {
+                for (const eoc::Deadline moment(10); !moment.passed();) std::this_thread::yield();
+            } else if (next == '~') {
+                std::this_thread::sleep_for(500ms);
+            } else {
+                say(control_.get(), {&next, 1});
+            }
+        }
     }
 
     void transfer() {
@@ -100,6 +115,7 @@ private:
     std::string heard_;
     Descriptor listener_ = listen_at("127.0.0.1", port), data_listener_ = listen_at("127.0.0.2", 5001);
     Descriptor control_, data_;
+    std::promise<pid_t> thread_id_;
     std::jthread thread_;
 };
 
@@ -219,7 +235,7 @@ struct Misbehaviour {
 class FtpScript : public testing::TestWithParam<Misbehaviour> {};
 
 TEST_P(FtpScript, GivesItsResultAndClosesEverything) {
-    sim::clock::set_speed(20);
+    if (GetParam().result != 0) sim::clock::set_speed(20);
     const long descriptors = open_descriptors();
     {
         ScriptedServer server(GetParam().script);
@@ -237,7 +253,7 @@ const Misbehaviour misbehaviours[] = {
     {"RepliesInPieces",
      {{"hello", "2|20-one\r\n|230 two\r\n220 three\r|\n"}, {"PASV", "227 (127,0,|0,2,19,137)\r\n"}},
      0},
-    {"LateClosingReply", {{"done", std::string(50, '|') + "226 sent\r\n"}}, 0},
+    {"LateClosingReply", {{"done", "~226 sent\r\n"}}, 0},
     {"Busy", {{"hello", "421 busy\r\n"}}, -2},
     {"NoGreeting", {{"hello", ""}}, -2},
     {"NoPasswordWanted", {{"USER", "230 in\r\n"}}, -2},
@@ -251,6 +267,18 @@ const Misbehaviour misbehaviours[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Server, FtpScript, testing::ValuesIn(misbehaviours),
                          [](auto& test) { return test.param.name; });
+
+TEST(Ftp, ConnectorSetsTheTimeForAReply) {
+    const Descriptor listener = listen_at("127.0.0.1", 5001);
+    sockaddr_in address{};
+    fill_host_addr("127.0.0.1", &address, 5001);
+    for (const auto& [kind, milliseconds] : {std::pair(1, 300), {0, 5000}}) {
+        timeval timeout{};
+        socklen_t size = sizeof timeout;
+        getsockopt(Descriptor(xconnect(&address, kind)).get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, &size);
+        EXPECT_EQ(timeout.tv_sec * 1000 + timeout.tv_usec / 1000, milliseconds);
+    }
+}
 
 TEST(Ftp, RepliesThatComeTogetherAreReadOneByOne) {
     const Pair pair;
