@@ -65,9 +65,18 @@ bool names_stay_in_folder(const List& list) {
 
 // The requests.
 
-bool queue_request(dcl_op op, uint32_t index) {
-    // The executor takes the CNU's address from its row, not from the request.
-    const auto add = [=] { return add_dcl_node("00:B0:52:00:00:01", DI_ROLE_CNU, op, nullptr, 0, index); };
+bool has_failed(uint32_t index) {
+    const auto row = update_info_of(index);
+    return row && row->status == CNU_UPDATE_FAILED;
+}
+
+bool queue_request(dcl_op op, uint32_t index, bool follows_firmware = false) {
+    const auto add = [=]() -> int {
+        // The executor may take the firmware before the PIB is queued, whose success would then hide its failure.
+        if (follows_firmware && has_failed(index)) return UPGRADE_FAILED;
+        // It takes the CNU's address from the row, not from the request.
+        return add_dcl_node("00:B0:52:00:00:01", DI_ROLE_CNU, op, nullptr, 0, index);
+    };
     int result = add();
     for (int waited = 0; result == EOC_BUSY && waited < queue_patience_seconds; ++waited) {
         sleep(1);
@@ -96,7 +105,7 @@ bool queue_listed_files(uint32_t index) {
     });
     // A PIB that goes with a new firmware must not reach the CNU alone.
     if (has_firmware && !queue_request(DCL_OP_UPGRADE_FIRMWARE, index)) return false;
-    const bool pib_queued = has_pib && queue_request(DCL_OP_UPDATE_PIB, index);
+    const bool pib_queued = has_pib && queue_request(DCL_OP_UPDATE_PIB, index, has_firmware);
     return has_firmware || pib_queued;
 }
 

@@ -147,22 +147,25 @@ TEST_F(CnuUpgrade, FailedDownloadEndsAtStatus2) {
 }
 
 TEST_F(CnuUpgrade, WaitsForABusyQueue) {
-    sim::clock::set_speed(10);
     offer_archive(files_with(upgrade_list("a.nvm", "b.pib", "a.pib")));
-    std::optional<BusyQueue> busy(std::in_place);
-    auto result = std::async(std::launch::async, upgrade);
-    EXPECT_TRUE(eventually([] { return in_err_log("|add_dcl_node|") >= 2; }));
+    // No PIB follows a firmware that has already failed.
+    for (const auto& [executors_status, ops] : {std::pair(6, "89"), {5, "8"}}) {
+        const int refusals = in_err_log("|add_dcl_node|");
+        std::optional<BusyQueue> busy(std::in_place);
+        auto result = std::async(std::launch::async, upgrade);
+        EXPECT_TRUE(eventually([=] { return in_err_log("|add_dcl_node|") > refusals; }));
 
-    // The row is complete before the first request, so whatever the executor writes from now on stays.
-    cnu_update_info finished = row(cnu);
-    EXPECT_STREQ(finished.pib_file, "b.pib");
-    finished.status = 6;
-    dev_set_cnu_update_info(cnu, &finished);
-    busy.reset();
+        // The row is complete before the first request, so whatever the executor writes from now on stays.
+        cnu_update_info finished = row(cnu);
+        EXPECT_STREQ(finished.pib_file, "b.pib");
+        finished.status = executors_status;
+        dev_set_cnu_update_info(cnu, &finished);
+        busy.reset();
 
-    EXPECT_EQ(result.get(), 0);
-    EXPECT_EQ(take_queued_ops(), "89");
-    EXPECT_EQ(row(cnu).status, 6);
+        EXPECT_EQ(result.get(), 0);
+        EXPECT_EQ(take_queued_ops(), ops);
+        EXPECT_EQ(row(cnu).status, executors_status);
+    }
 }
 
 TEST_F(CnuUpgrade, GivesUpOnAQueueThatStaysBusy) {

@@ -30,6 +30,15 @@ TEST(UpgradeService, StartsOnceItHasASocketAndOnlyOnce) {
     EXPECT_EQ(in_com_log("==>> Loop-forever : software update thread running ... [sys_software_thd("), 1);
 }
 
+TEST(UpgradeService, SecondStartBeforeTheSocketExistsMakesNoSecondThread) {
+    agent::on_call([](const std::string&) {
+        if (agent::count("my_local_server_socket") == 1) sys_software_update();
+    });
+    ASSERT_EQ(sys_software_update(), 0);
+    ASSERT_TRUE(eventually(_eoc_soft_thd_running));
+    EXPECT_EQ(in_err_log("already running"), 1);
+}
+
 TEST(UpgradeService, SignalsDoNotEndIt) {
     signal(SIGUSR2, [](int) {});
     static std::atomic<pthread_t> service;
