@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 
 namespace eoc {
@@ -12,6 +13,9 @@ inline uint32_t now() { return static_cast<uint32_t>(time(nullptr)); }
 
 /// Negative when the clock has been set back.
 inline int64_t seconds_since(uint32_t then) { return int64_t{now()} - then; }
+
+/// Whether work last done at `then` is to be done again. A clock set back must not hold it up until it has caught up.
+inline bool is_due(uint32_t then, int64_t period_seconds) { return std::abs(seconds_since(then)) > period_seconds; }
 
 inline tm local_time() {
     const time_t seconds = time(nullptr);

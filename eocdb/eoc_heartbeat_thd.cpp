@@ -26,8 +26,7 @@ void* _heartbeat_thd_proc(void* /*unused*/) {
     uint32_t last_write = 0;
     return heartbeat.repeat([&] {
         sleep(cycle_seconds);
-        // Also when the clock has been set back, or the agent would look dead until it had caught up.
-        if (std::abs(seconds_since(last_write)) <= quiet_seconds) return;
+        if (!is_due(last_write, quiet_seconds)) return;
         last_write = now();
         write_pid("snmpd", getpid());
     });

@@ -62,7 +62,7 @@ void prepare_staging_folder() {
 bool round_is_due() {
     probe_status status{};
     get_dev_probe_status(&status);
-    return seconds_since(status.end_time) > g_probe_interval_sec;
+    return is_due(status.end_time, g_probe_interval_sec);
 }
 
 void* _dev_control_thd_proc(void* /*unused*/) {

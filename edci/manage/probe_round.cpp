@@ -29,7 +29,7 @@ uint32_t g_elem_flag_index;  ///< counts saves of the history
 bool init_mib_table_flag;    ///< the first round is over, and the agent has built its tables
 
 void announce_address_when_due() {
-    if (seconds_since(tm_last_arp) <= seconds_between_announcements) return;
+    if (!is_due(tm_last_arp, seconds_between_announcements)) return;
     send_arp_packet("eth1");
     tm_last_arp = now();
 }
@@ -56,7 +56,9 @@ void back_up_white_list() {
 
     const auto content = allocate<std::array<uint8_t, g_wl_file_size>>();
     if (!content || !file.read_all(*content)) return;
-    Replacement backup(white_list::backup_path);
+    // The permissions are those that "cp -f" leaves: the old copy's if it can be written, else the file's.
+    if (!open_file(white_list::backup_path, O_WRONLY | O_NONBLOCK) && errno == EACCES) unlink(white_list::backup_path);
+    Replacement backup(white_list::backup_path, status.st_mode & ACCESSPERMS);
     if (backup.write(*content)) backup.commit();
 }
 

@@ -3,6 +3,9 @@
 #include <eoc/commands.h>
 #include <eoc/device_history.h>
 #include <eoc/upgrade_table.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <atomic>
 
@@ -93,13 +96,13 @@ TEST_F(ProbeRound, CallsTheAgentLessAndLessAndLetsItCallBack) {
         status_of_rounds();
     });
     run_rounds();
-    Calls calls = agent::take_calls();
-    std::erase_if(calls, [](const std::string& call) { return occurrences(call, "port") + occurrences(call, "vlan"); });
-    EXPECT_EQ(calls, (Calls{"est_add_topology_trap()", "refresh_eoconlinecltentry(0, 0)",
-                            "qz_est_add_clt_line_alarm(" + clt_mac(0) + ", 1, 1)", cnu_line_alarm(0, 1, 2),
-                            cnu_line_alarm(1, 1, 3), cnu_line_alarm(2, 1, 4), "refresh_EoCCNUWhiteList(0, 0)",
-                            "reflash_online_cnu_table_init()", "reflash_online_cnu_table_init()",
-                            "init_statistic_table_tuvo_cnu()", "est_add_topology_trap()"}));
+    EXPECT_EQ(
+        agent::take_calls(),
+        (Calls{"est_add_topology_trap()", "refresh_eoconlinecltentry(0, 0)",
+               "qz_est_add_clt_line_alarm(" + clt_mac(0) + ", 1, 1)", cnu_line_alarm(0, 1, 2), cnu_line_alarm(1, 1, 3),
+               cnu_line_alarm(2, 1, 4), "refresh_EoCCNUWhiteList(0, 0)", "reflash_online_cnu_table_init()",
+               "reflash_online_cnu_table_init()", "reflesh_port_info_from_file()", "refresh_vlan_from_file()",
+               "refresh_port_broadcast_to_entry()", "init_statistic_table_tuvo_cnu()", "est_add_topology_trap()"}));
     run_rounds();
     EXPECT_EQ(agent::take_calls(), (Calls{"refresh_EoCCNUWhiteList(0, 0)", "reflash_online_cnu_table_init()"}));
 
@@ -108,6 +111,22 @@ TEST_F(ProbeRound, CallsTheAgentLessAndLessAndLetsItCallBack) {
     EXPECT_EQ(agent::take_calls(), Calls{});
     EXPECT_EQ(plant.requests().size(), 4);
     EXPECT_EQ(record_of(cnu_mac(0)).last_answer_round, 3);
+}
+
+TEST_F(ProbeRound, AgentMayRemoveTheCnuThatItIsBeingToldOf) {
+    agent::on_call([](const std::string& call) {
+        if (call != cnu_line_alarm(0, 1, 2)) return;
+        EXPECT_EQ(record_of(cnu_mac(0)).status, DI_ONLINE);
+        EXPECT_EQ(del_di_one_elem(cnu_mac(0).c_str()), 0);
+        EXPECT_EQ(cnu_list_del_elem_1(cnu_mac(0).c_str()), 0);
+    });
+    run_rounds();
+    EXPECT_EQ(get_di_elem(cnu_mac(0).c_str(), nullptr), -10);
+    EXPECT_EQ(cnu_list_get_reg_count(255), 2);
+    for (const int cnu : {1, 2}) {
+        const di_elem record = record_of(cnu_mac(cnu));
+        EXPECT_EQ(std::tuple(record.id, record.tei, record.status), std::tuple(cnu + 1, cnu + 2, 1));
+    }
 }
 
 TEST_F(ProbeRound, IdentityIsAskedForUntilItHasBeenRead) {
@@ -280,6 +299,28 @@ TEST_F(ProbeRound, CpuAndMemoryAlarmsGoOutOnceUntilTheValueHasReturned) {
     EXPECT_EQ(alarms_at(81, 99), Calls{"qz_est_add_cpu_over_load_alarm(" + clt_mac(0) + ", 3, 81, 8, 81)"});
 }
 
+TEST_F(ProbeRound, AttenuationAlarmsAreKeptApartWhateverTheIds) {
+    epl_analog_elem limits{};
+    epl_get_analog_elem2(102, &limits, nullptr);
+    std::tie(limits.threshold1, limits.threshold2) = std::tuple(60, 50);
+    epl_set_analog_elem(&limits);
+    for (int cnu = 0; const uint32_t id : {768U, 2 * 768U, 0xFFFF'FFFFU}) {
+        cnu_WL_elem row{.index = id};
+        put_text(row.mac, cnu_mac(cnu++));
+        cnu_list_set_elem_snmp(&row);
+    }
+    auto alarms_at = [&, round = 0](std::array<uint8_t, 3> attenuations) mutable {
+        run_rounds_up_to(std::exchange(round, round + 10));
+        for (int i = 0; i < 3; ++i)
+            plant.change(cnu_mac(i), [&](sim::Device& cnu) { cnu.downstream.attenuation = attenuations[i]; });
+        run_rounds();
+        return agent::take_calls("attenuation").size();
+    };
+    EXPECT_EQ(alarms_at({70, 70, 70}), 3);
+    EXPECT_EQ(alarms_at({70, 20, 70}), 0);
+    EXPECT_EQ(alarms_at({70, 70, 70}), 1);
+}
+
 TEST_F(ProbeRound, BacksUpOnlyAWholeWhiteList) {
     run_rounds();
     const std::string whole = read_file(white_list_file);
@@ -293,13 +334,39 @@ TEST_F(ProbeRound, BacksUpOnlyAWholeWhiteList) {
     EXPECT_EQ(read_file(white_list_backup), whole);
 }
 
-TEST_F(ProbeRound, FailedSaveStillClearsTheBusyWord) {
+TEST_F(ProbeRound, BackupKeepsItsPermissionsOrTakesThoseOfTheFile) {
+    const auto backup_mode_after_round = [] {
+        const std::string saved = read_file(white_list_file);
+        run_rounds();
+        EXPECT_EQ(read_file(white_list_backup), saved);
+        struct stat backup {};
+        stat(white_list_backup, &backup);
+        return backup.st_mode & ALLPERMS;
+    };
+    run_rounds();
+    umask(027);
+    chmod(white_list_file, 0777);
+    EXPECT_EQ(backup_mode_after_round(), 0750);
+    chmod(white_list_backup, 0604);
+    EXPECT_EQ(backup_mode_after_round(), 0604);
+
+    // A copy that cannot be written is made anew.
+    chmod(white_list_backup, 0444);
+    __user_cap_header_struct this_thread{.version = _LINUX_CAPABILITY_VERSION_3};
+    __user_cap_data_struct only_sockets[_LINUX_CAPABILITY_U32S_3]{{1 << CAP_NET_RAW, 1 << CAP_NET_RAW}};
+    ASSERT_EQ(syscall(SYS_capset, &this_thread, only_sockets), 0);
+    EXPECT_EQ(backup_mode_after_round(), 0750);
+}
+
+TEST_F(ProbeRound, FullDiskLeavesFileAndBackupWholeAndStillClearsTheBusyWord) {
     settle();
+    const std::string backup = read_file(white_list_backup);
     const FullDisk full;
     file_flag = 1;
     run_rounds();
     EXPECT_EQ(file_flag, 0);
     EXPECT_EQ(cnu_list_get_reg_count(255), 3);
+    EXPECT_EQ(read_file(white_list_backup), backup);
 }
 
 TEST_F(ProbeRound, AnnouncesTheAddressAfterMoreThanAMinute) {
@@ -315,6 +382,7 @@ TEST_F(ProbeRound, AnnouncesTheAddressAfterMoreThanAMinute) {
     EXPECT_EQ(frames_after(60), 0);
     EXPECT_EQ(frames_after(1), 2);
     EXPECT_EQ(frames_after(60), 0);
+    EXPECT_EQ(frames_after(-3600), 2);
 }
 
 TEST_F(ProbeRound, RemovalsInMidRoundSkipNobodyAndMixUpNothing) {
@@ -375,6 +443,22 @@ TEST(RegisteredClts, AreLookedForInEveryRoundUntilThereAreSome) {
     EXPECT_EQ(in_trc_log("|DUMP|"), 2);
     EXPECT_EQ(record_of(clt_mac(1)).parent_id, 2);
     EXPECT_EQ(status_of_rounds().round_count, 5);
+}
+
+TEST(RegisteredClts, GetACountedIdWhenTheCltListIsFull) {
+    for (int number = 1; number <= 4; ++number) {
+        clt_list_elem row{};
+        put_text(row.mac, numbered_mac(number));
+        ASSERT_EQ(clt_list_set_elem_ram(&row), 0);
+    }
+    const sim::Plant plant(2, 0);
+    start_library(plant);
+    run_rounds();
+    EXPECT_EQ(in_err_log("|clt_list_set_elem|-30|"), 2);
+    for (const uint32_t id : {1, 2}) {
+        EXPECT_EQ(get_di_elem2(id, id, nullptr), 0);
+        EXPECT_EQ(swup_conf_get_elem2(id, 0, nullptr, nullptr), 0);
+    }
 }
 
 TEST(FullPlant, IsFoundWholeAndOneCnuMoreIsSkipped) {

@@ -102,6 +102,14 @@ TEST_F(Threads, RoundStartsOnlyWhenMoreThanTheIntervalHasPassed) {
     EXPECT_EQ(file_version(white_list_file), 8);
 }
 
+TEST_F(Threads, RoundsGoOnWhenTheClockIsSetBack) {
+    sim::clock::freeze(5000);
+    ASSERT_EQ(init_dev_control_env(), 0);
+    ASSERT_EQ(dev_control_thd_startup(20), 0);
+    sim::clock::advance(-3600);
+    EXPECT_TRUE(eventually([] { return status_of_rounds().end_time == 1400; }));
+}
+
 TEST_F(Threads, StagingFolderIsMadeOrEmptied) {
     run_start_up_work();
     struct stat folder {};
