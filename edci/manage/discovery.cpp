@@ -37,7 +37,7 @@ struct Pib {
 };
 
 void read_pib_once(Device& device) {
-    if (device.get(&di_elem::pib_read_count) != 0) return;
+    if (!device.is([](const di_elem& record) { return record.pib_read_count == 0; })) return;
     const Pib pib(device);
     if (pib.size < 1) return logger.error("**ERR** get device's PIB data *FAIL* !", device.mac(), pib.size);
     device.change([&](di_elem& record) {
@@ -47,9 +47,7 @@ void read_pib_once(Device& device) {
 }
 
 void read_version_once(Device& device) {
-    bool known = true;
-    device.read([&](const di_elem& record) { known = record.firmware_version[0] != '\0'; });
-    if (known) return;
+    if (!device.is([](const di_elem& record) { return record.firmware_version[0] == '\0'; })) return;
 
     char version[sizeof di_elem::firmware_version]{};
     char chip_name[sizeof di_elem::chip_name]{};

@@ -6,6 +6,7 @@
 #include <eoc/session.h>
 
 #include "common/clock.h"
+#include "common/heap.h"
 #include "common/lock.h"
 #include "common/logger.h"
 #include "common/shell.h"
@@ -44,8 +45,9 @@ void clear_status() {
 
 /// 0, for none, also when the switch table cannot be loaded.
 uint32_t management_vlan() {
-    tuvo_switch_table table{};
-    return tuvo_switch_ks8695_load_tbl(&table, nullptr) == EOC_OK ? table.ports[TUVO_MANAGEMENT_PORT].vlan_id : 0;
+    const auto table = allocate<tuvo_switch_table>();
+    const bool loaded = table && tuvo_switch_ks8695_load_tbl(table.get(), nullptr) == EOC_OK;
+    return loaded ? table->ports[TUVO_MANAGEMENT_PORT].vlan_id : 0;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ int CreatArpReqData(uint8_t* frame, int* length, const char* own_ip, const char*
 /* Turns a dotted address or a host name into 4 bytes in network order. Returns 0, or -11 with all ones in `out`. */
 int get_ip_addr(void* out, const char* text);
 
-/* Turns six pairs of hexadecimal digits, with or without colons, into 6 bytes. Returns 0, or -2 for any other text. */
+/* Turns the six hexadecimal pairs that start `text`, with or without colons, into 6 bytes. Returns 0, or else -2. */
 int get_hw_addr(uint8_t* out, const char* text);
 
 /* Reads an interface's 6-byte hardware address. Returns 1, or -1. */

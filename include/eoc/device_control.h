@@ -45,7 +45,10 @@ int eoc_config_thd_running(void);
 void dev_control_thd_stop(void);
 void eoc_config_thd_stop(void);
 
-/* Runs one probe round on the caller's thread and returns 0. Not to be called while the device-control thread runs. */
+/*
+ * Runs one probe round on the caller's thread and returns 0. Not to be called while the device-control thread runs.
+ * The round overwrites the white list's file with the working copy, which is empty until that thread has loaded it.
+ */
 int probe_all_dev_status(void);
 
 /* Unpacks /root/update.tar.gz into /syscfg. Returns the command's exit status, or -1 when no shell could be run. */
