@@ -3,7 +3,7 @@ PRESETS ?= host arm asan tsan
 ONLY ?= .
 JOBS ?= $(shell nproc)
 
-.PHONY: libs test lint format setup clean
+.PHONY: bench libs test lint format setup clean
 
 libs: build/host/build.ninja
 	@cmake --build build/host -j $(JOBS) --target eocdb edci
@@ -12,6 +12,13 @@ test: $(PRESETS:%=build-%)
 	@sim/box/run true
 	@printf 'subdirs(%s)\n' $(PRESETS) > build/CTestTestfile.cmake
 	@ctest --test-dir build -j $(JOBS) -R '$(ONLY)' --no-tests=error --output-on-failure --progress
+
+bench: build/host/build.ninja build/arm/build.ninja
+	@cmake --build build/host -j $(JOBS) --target bench
+	@cmake --build build/arm -j $(JOBS) --target eocdb edci
+	@for name in eocdb edci; do arm-linux-gnueabi-strip -o build/arm/$$name.stripped build/arm/lib/lib$$name.so; done
+	@echo "Measuring; this takes about a minute."
+	@sim/box/run build/host/bin/bench build/arm/eocdb.stripped build/arm/edci.stripped
 
 lint: build/host/build.ninja
 	@scripts/lint
