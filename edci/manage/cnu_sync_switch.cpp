@@ -29,11 +29,12 @@ struct PortSettings {
 };
 
 void set_port(Setters& settings, const PortSettings& port) {
+    if (port.open) settings.set(OpenPort, port.port);
     settings.set(SetPortSpeed, port.port, port.in_limit, inward);
     settings.set(SetPortSpeed, port.port, port.out_limit, outward);
     settings.set(SetPortMode, port.port, port.speed == 1, port.mode == 1, static_cast<int8_t>(port.mode) >= 0);
     // Last, because setting the mode also powers the port up.
-    settings.open_or_close(port.port, port.open);
+    if (!port.open) settings.set(ClosePort, port.port);
 }
 
 void set_vlan_mode(Setters& settings, bool tagged) {
@@ -271,8 +272,7 @@ void _dump_dpc_tpl(const tpl_def* def) {
         const tpl_port_def& p = def->ports[number];
         const auto line = Line::format(
             "DEF-PORT [%d] ** index:%d, def:%d, type:%d, en:%d, mode:%d, qos:%d, trx:%d, vl_en:%d, vl_mod:%d, "
-            "vl_id:%d, "
-            "pvid:%d, flux:%d, in_lm:%d, out_lmt:%d",
+            "vl_id:%d, pvid:%d, flux:%d, in_lm:%d, out_lmt:%d",
             number, p.index, p.def, p.type, p.en, p.mode, p.qos, p.trx, p.vl_en, p.vl_mod, p.vl_id, p.pvid, p.flux,
             p.in_lm, p.out_lmt);
         logger.error(line.c_str(), "", 0);
