@@ -58,6 +58,23 @@ HeldQueue::HeldQueue(const char* operation) : lock_(dcl_mutex) {
     if (!lock_) logger.error(lock_busy_message, operation, lock_.error());
 }
 
+int HeldQueue::add(const char* mac, uint8_t type, uint32_t op, uint32_t key, std::span<const uint8_t> payload) {
+    if (!lock_) return EOC_BUSY;
+    if (const dcl_node* queued = duplicate_of(op, key)) return queued->id;
+
+    auto request = allocate<dcl_node>();
+    if (!request) return EOC_NO_RESOURCE;
+    *request = {.type = type,
+                .key = key,
+                .op = op,
+                .result = DCL_PENDING,
+                .payload_length = static_cast<uint32_t>(payload.size()),
+                .creation_time = now()};
+    set_text(request->mac, mac_text(mac));
+    std::ranges::copy(payload, request->payload);
+    return append(request.release());
+}
+
 Heap<dcl_node> HeldQueue::take_oldest() { return lock_ ? take_out(oldest_request) : nullptr; }
 
 HeldUpdateInfo::HeldUpdateInfo(uint32_t index)
@@ -68,21 +85,7 @@ HeldUpdateInfo::HeldUpdateInfo(uint32_t index)
 int add_dcl_node(const char* mac, uint8_t type, int32_t op, const void* payload, int32_t length, uint32_t key) {
     const uint32_t payload_length = payload && length > 0 ? length : 0;
     if (!mac || payload_length > DCL_MAX_PAYLOAD) return EOC_BAD_ARGUMENT;
-    const HeldQueue queue("add_dcl_node");
-    if (!queue) return EOC_BUSY;
-    if (const dcl_node* queued = duplicate_of(op, key)) return queued->id;
-
-    auto request = allocate<dcl_node>();
-    if (!request) return EOC_NO_RESOURCE;
-    *request = {.type = type,
-                .key = key,
-                .op = static_cast<uint32_t>(op),
-                .result = DCL_PENDING,
-                .payload_length = payload_length,
-                .creation_time = now()};
-    set_text(request->mac, mac_text(mac));
-    std::copy_n(static_cast<const uint8_t*>(payload), payload_length, request->payload);
-    return append(request.release());
+    return HeldQueue("add_dcl_node").add(mac, type, op, key, {static_cast<const uint8_t*>(payload), payload_length});
 }
 
 int get_dcl_node(uint32_t id, int32_t* result) {

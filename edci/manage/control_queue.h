@@ -4,12 +4,16 @@
 #include <eoc/control_queue.h>
 
 #include <optional>
+#include <span>
 
 #include "common/heap.h"
 #include "common/lock.h"
 #include "common/mac.h"
 
 namespace eoc {
+
+/// Where the files that an upgrade row names lie.
+inline constexpr char staging_folder[] = "/syscfg/update/";
 
 /// One request.
 struct dcl_node {
@@ -37,6 +41,9 @@ public:
     explicit HeldQueue(const char* operation);
 
     explicit operator bool() const { return static_cast<bool>(lock_); }
+
+    /// add_dcl_node, for a payload that fits.
+    int add(const char* mac, uint8_t type, uint32_t op, uint32_t key, std::span<const uint8_t> payload = {});
 
     /// Takes the oldest request out of the queue; null when it is empty.
     Heap<dcl_node> take_oldest();

@@ -79,15 +79,14 @@ bool get_one_if_7400(uint32_t id) {
 class StagedFile {
 public:
     explicit StagedFile(std::span<const char> name) {
-        snprintf(path_, sizeof path_, "%s%.*s", folder, static_cast<int>(name.size()), name.data());
+        snprintf(path_, sizeof path_, "%s%.*s", staging_folder, static_cast<int>(name.size()), name.data());
     }
 
     explicit operator bool() const { return !climbs_out(trimmed(path_)); }
     char* path() { return path_; }
 
 private:
-    static constexpr char folder[] = "/syscfg/update/";
-    char path_[sizeof folder + sizeof cnu_update_info::nvm_file];
+    char path_[sizeof staging_folder + sizeof cnu_update_info::nvm_file];
 };
 
 int send_firmware(const cnu_update_info& row) {

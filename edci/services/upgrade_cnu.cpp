@@ -12,7 +12,6 @@ using namespace eoc::upgrade;
 
 namespace {
 
-constexpr char staging_folder[] = "/syscfg/update/";
 constexpr char archive_path[] = "/syscfg/update/update_cnu.tar.gz";
 constexpr char list_path[] = "/syscfg/update/update_file.txt";
 constexpr char members_path[] = "/syscfg/update/update_cnu.members";
@@ -72,10 +71,12 @@ bool has_failed(uint32_t index) {
 
 bool queue_request(dcl_op op, uint32_t index, bool follows_firmware = false) {
     const auto add = [=]() -> int {
+        HeldQueue queue("add_dcl_node");
         // The executor may take the firmware before the PIB is queued, whose success would then hide its failure.
+        // While the queue is held, the firmware has either left its outcome in the row or shares the PIB's pass.
         if (follows_firmware && has_failed(index)) return UPGRADE_FAILED;
         // It takes the CNU's address from the row, not from the request.
-        return add_dcl_node("00:B0:52:00:00:01", DI_ROLE_CNU, op, nullptr, 0, index);
+        return queue.add("00:B0:52:00:00:01", DI_ROLE_CNU, op, index);
     };
     int result = add();
     for (int waited = 0; result == EOC_BUSY && waited < queue_patience_seconds; ++waited) {
