@@ -2,11 +2,17 @@
 PRESETS ?= host arm asan tsan
 ONLY ?= .
 JOBS ?= $(shell nproc)
+# The plant of `make demo`: up to 4 CLTs and 256 CNUs.
+CLTS ?= 2
+CNUS ?= 6
 
-.PHONY: bench libs test lint format setup clean
+.PHONY: bench libs demo test lint format setup clean
 
 libs: build/host/build.ninja
 	@cmake --build build/host -j $(JOBS) --target eocdb edci
+
+demo: build/host/build.ninja
+	@JOBS=$(JOBS) sim/demo/run '$(CLTS)' '$(CNUS)'
 
 test: $(PRESETS:%=build-%)
 	@sim/box/run true
@@ -26,9 +32,9 @@ lint: build/host/build.ninja
 format: setup
 	@scripts/lint --format
 
-# The libraries alone need neither the cross compiler nor the tools of the tests.
+# The libraries and the demo need neither the cross compiler nor the tools of the tests.
 setup:
-	@scripts/setup $(if $(filter-out libs,$(MAKECMDGOALS)),,--libs)
+	@scripts/setup $(if $(filter-out libs demo,$(MAKECMDGOALS)),,$(if $(filter demo,$(MAKECMDGOALS)),--demo,--libs))
 
 clean:
 	rm -rf build

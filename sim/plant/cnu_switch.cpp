@@ -81,6 +81,27 @@ void CnuSwitch::set_loop(int port, bool looped) {
     set(port, loop_found.reg, 0, looped ? loop_found.bit : 0, loop_found.bit);
 }
 
+bool CnuSwitch::port_is_open(int port) const {
+    constexpr uint16_t powered_down = 0x0800;
+    return !(get(port, 0, 0) & powered_down);
+}
+
+int CnuSwitch::port_vlan(int port) const {
+    constexpr uint16_t tags_ignored = 0x0400;
+    constexpr int entries_in_a_row = 5;  // of the VLAN table, one on each PHY
+    if (get(0, global_control, 0) & tags_ignored) return 0;
+    const int entry = get(port, 24, 0) >> 12;
+    const int row = entry / entries_in_a_row;
+    return get(entry % entries_in_a_row, 25 + 2 * row, row == 0 ? 0 : 1) & 0x0FFF;
+}
+
+int CnuSwitch::port_megabits(int port) const {
+    constexpr int bits_in_a_step = 65'536;
+    constexpr uint16_t limiter_off = 0x8000;
+    if (get(0, 21, 3) & limiter_off) return 100;
+    return ((get(port, 21, 2) & 0x07FF) * bits_in_a_step + 500'000) / 1'000'000;
+}
+
 int CnuSwitch::page() const {
     const uint16_t control = get(0, global_control, 0);
     return (control & page_low ? 0 : 2) + (control & page_odd ? 1 : 0);

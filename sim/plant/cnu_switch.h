@@ -25,6 +25,11 @@ public:
     void set_link(int port, bool up);
     void set_loop(int port, bool looped);
 
+    /// What the registers mean for a user port: its VLAN, 0 while tags are ignored, and its rate limit in direction 0.
+    bool port_is_open(int port) const;
+    int port_vlan(int port) const;
+    int port_megabits(int port) const;
+
     /// The page that the management bus reaches now.
     int page() const;
 
