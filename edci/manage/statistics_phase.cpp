@@ -76,23 +76,24 @@ void take_counters(di_elem& record, const link_stats_info& tx, const link_stats_
     record.error_ratio_both = error_ratio(error_sum(tx) + error_sum(rx), sums.tx + sums.rx);
 }
 
-/// A read that fails after its first request leaves new sums in the record, but not their time. That is kept here.
-struct UnfinishedRead {
+/// When a device's sums were read. Its record does not always tell: a read that fails after its first request leaves
+/// new sums there, but not their time.
+struct SumsRead {
     char mac[mac_text_size];
     uint32_t time;
 };
-UnfinishedRead unfinished_reads[EOC_MAX_DEVICES];
+SumsRead sums_reads[EOC_MAX_DEVICES];
 
-void remember_unfinished_read(const Device& device, uint32_t time) {
-    UnfinishedRead* read = find_row(std::span(unfinished_reads), has_mac(device.mac()));
-    if (!read) read = std::ranges::min_element(unfinished_reads, {}, &UnfinishedRead::time);
+void remember_time_of_sums(const Device& device) {
+    SumsRead* read = find_row(std::span(sums_reads), has_mac(device.mac()));
+    if (!read) read = std::ranges::min_element(sums_reads, {}, &SumsRead::time);
     fill_field(read->mac, mac_text(device.mac()));
-    read->time = time;
+    read->time = now();
 }
 
 uint32_t time_of_stored_sums(const Device& device) {
-    const UnfinishedRead* read = find_row(std::span(unfinished_reads), has_mac(device.mac()));
-    return std::max(device.get(&di_elem::link_stats_time), read ? read->time : 0);
+    const SumsRead* read = find_row(std::span(sums_reads), has_mac(device.mac()));
+    return read ? read->time : device.get(&di_elem::link_stats_time);
 }
 
 int read_counters(Device& device, link_stats_mode mode, uint32_t sums_time = 0) {
@@ -106,11 +107,9 @@ int read_counters(Device& device, link_stats_mode mode, uint32_t sums_time = 0) 
 /// Returns the result of the last request made.
 int read_all_counters(Device& device) {
     if (const int result = read_counters(device, LINK_STATS_BOTH, time_of_stored_sums(device))) return result;
-    const uint32_t sums_time = now();
+    remember_time_of_sums(device);
     read_counters(device, LINK_STATS_TRANSMIT_BROADCAST);
-    const int result = read_counters(device, LINK_STATS_TRANSMIT);
-    if (result != EOC_OK) remember_unfinished_read(device, sums_time);
-    return result;
+    return read_counters(device, LINK_STATS_TRANSMIT);
 }
 
 void read_link_statistics(Device& device) {
