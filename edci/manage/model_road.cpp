@@ -139,7 +139,7 @@ void normalise(Model& model) {
     std::ranges::fill(model.queue_weights, 1);
     for (cnu_model_port& port : model.ports) {
         port.byte11 = 0;
-        if (port.vlan_mode == no_vlan) port.pvid = 1;
+        if (port.vlan_mode == no_vlan) port.pvid = default_vid;
     }
 }
 

@@ -8,7 +8,6 @@ using namespace eoc;
 
 namespace {
 
-constexpr uint32_t highest_usable_vid = 4094;
 constexpr uint32_t bitmap_vids = EOC_VLAN_BITMAP_BYTES * 8;
 
 using Bitmap = std::array<uint8_t, EOC_VLAN_BITMAP_BYTES>;
@@ -71,7 +70,7 @@ int Func_JudgePortModeAndVlan(const cnu_model_elem_new* model) {
     if (!model) return EOC_BAD_ARGUMENT;
     const auto without_vlans = [](const cnu_model_port& port) { return port.vlan_mode == no_vlan; };
     const auto in_a_vlan = [](const cnu_model_port& port) {
-        return port.vlan_mode != no_vlan && port.pvid >= 1 && port.pvid <= highest_usable_vid;
+        return port.vlan_mode != no_vlan && is_usable_vid(port.pvid);
     };
     if (std::ranges::all_of(model->ports, without_vlans) || std::ranges::all_of(model->ports, in_a_vlan)) return EOC_OK;
     return CNU_BAD_VLANS;

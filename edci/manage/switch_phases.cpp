@@ -31,6 +31,24 @@ int store_in_switch_list(const Device& cnu, rtk8306_dev_elem& settings) {
     return cnu_rtk8306_switch_set_dev2_ram(cnu.id(), cnu.parent_id(), &settings);
 }
 
+/// All zeros, and so not authorised, for a CNU without a row.
+cnu_WL_elem mirrored_row(const Device& cnu) {
+    cnu_WL_elem row{};
+    cnu_list_get_elem_2(cnu.mac(), &row, nullptr);
+    return row;
+}
+
+/// What the agent has stored in the switch list for the CNU, while that is waiting to be applied.
+std::optional<rtk8306_dev_elem> waiting_settings(const Device& cnu, const cnu_WL_elem& row) {
+    const auto is_marked = [](const di_elem& record) {
+        return record.online_config_pending == 1 && is_supported_model(record);
+    };
+    if (row.auth_status != 1 || row.conf_status != 0 || !cnu.is(is_marked)) return std::nullopt;
+    rtk8306_dev_elem settings{};
+    if (cnu_rtk8306_switch_get_config_dev_ram1(&settings, cnu.id()) != EOC_OK) return std::nullopt;
+    return settings;
+}
+
 // Reading a switch.
 
 /// Fills a zeroed record. The lock keeps a programming from falling between two steps.
@@ -71,9 +89,11 @@ void take_in_switch(Device& cnu) {
     });
     if (!kept) return;
 
-    rtk8306_dev_elem settings{};
-    cnu_devinfo_to_rek8306(&state, &settings);
-    store_in_switch_list(cnu, settings);
+    if (!waiting_settings(cnu, mirrored_row(cnu))) {  // they would be overwritten
+        rtk8306_dev_elem settings{};
+        cnu_devinfo_to_rek8306(&state, &settings);
+        store_in_switch_list(cnu, settings);
+    }
     log_switch(cnu, state);
 }
 
@@ -138,9 +158,7 @@ void follow_model(Device& cnu) {
 
 // The other two cases.
 
-void apply_stored_settings(Device& cnu) {
-    rtk8306_dev_elem settings{};
-    if (cnu_rtk8306_switch_get_config_dev_ram1(&settings, cnu.id()) != EOC_OK) return;
+void apply_stored_settings(Device& cnu, const rtk8306_dev_elem& settings) {
     const int result = set_one_cnu_config(&int6k, cnu.mac(), &settings);
     log_about(cnu, "config the Cnu ----", result);
     if (result != EOC_OK) return;
@@ -150,11 +168,20 @@ void apply_stored_settings(Device& cnu) {
     });
 }
 
+/// The direct roads and the templates can leave a switch with PVIDs that would be refused, and its ports would stay
+/// open.
+int program_closed_ports(const Device& cnu, rtk8306_dev_elem settings) {
+    for (rtk8306_port& port : settings.ports) {
+        if (!is_usable_vid(port.pvid)) port.pvid = default_vid;
+    }
+    return set_one_cnu_config(&int6k, cnu.mac(), &settings);
+}
+
 bool close_user_ports(Device& cnu) {
     log_about(cnu, "The Cnu is unAuthorization----", 0);
     rtk8306_dev_elem settings{};
     if (!cnu.read([&](const di_elem& record) { cnu_dev_to_one_info(&settings, &record); })) return false;
-    if (set_one_cnu_config(&int6k, cnu.mac(), &settings) != EOC_OK) return false;
+    if (program_closed_ports(cnu, settings) != EOC_OK) return false;
     cnu.change([](di_elem& record) {
         for (size_t p = 0; p < EOC_CNU_PORTS; ++p) record.ports[p].enabled = 0;
     });
@@ -172,16 +199,15 @@ void shut_out(Device& cnu) {
 }
 
 void provision(Device& cnu) {
-    cnu_WL_elem row{};  // a CNU without a row is not authorised
-    cnu_list_get_elem_2(cnu.mac(), &row, nullptr);
+    const cnu_WL_elem row = mirrored_row(cnu);
     logger.common(Text<48>::format("conf_status of %s", cnu.mac()).c_str(), row.conf_status);
 
     if (row.auth_status == 0) {
         shut_out(cnu);
     } else if (row.auth_status == 1 && row.conf_status == 1) {
         follow_model(cnu);
-    } else if (row.auth_status == 1 && row.conf_status == 0 && cnu.get(&di_elem::online_config_pending) == 1) {
-        apply_stored_settings(cnu);
+    } else if (const auto settings = waiting_settings(cnu, row)) {
+        apply_stored_settings(cnu, *settings);
     }
 }
 

@@ -10,6 +10,11 @@ namespace eoc {
 
 enum VlanMode : uint8_t { no_vlan = 0, access_port = 1, trunk_port = DI_VLAN_MODE_TRUNK };
 
+inline constexpr uint32_t default_vid = 1;
+inline constexpr uint32_t highest_usable_vid = 4094;
+
+constexpr bool is_usable_vid(uint32_t vid) { return vid >= 1 && vid <= highest_usable_vid; }
+
 inline constexpr uint32_t rate_units_per_megabit = 1024;
 
 /// The ports' own speed, which as a limit is none.

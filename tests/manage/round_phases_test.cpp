@@ -136,10 +136,12 @@ TEST_F(RoundPhases, EachChangeOfTheModelIsProgrammedOnceAndReadsBackEqual) {
         {1, [](Model& model) { model.ports[0].storm2.enable = 1; }},
         {1, [](Model& model) { model.ports[0].storm3.enable = 1; }},
         {2, [](Model& model) { model.ports[1].port_enable = 0; }},
+        {2, [](Model& model) { model.ports[1].port_enable = 2; }},
         {2, [](Model& model) { model.ports[1].port_priority = 3; }},
         {2, [](Model& model) { model.ports[2].dot1p_priority = 7; }},
         {2, [](Model& model) { model.ports[0].rate_dir0 = model.ports[3].rate_dir0 = 102400; }},
         {2, [](Model& model) { model.ports[3].rate_dir1 = 10000; }},
+        {2, [](Model& model) { model.ports[1].rate_dir0 = 512, model.ports[1].rate_dir1 = 204'800; }},
         {2, use_vlans},
         {2, [](Model& model) { model.ports[3].pvid = 200; }},
         {2, [](Model& model) { model.ports[3].vlan_mode = 2; }},
@@ -176,6 +178,12 @@ TEST_F(RoundPhases, AMarkedCnuGetsItsStoredSettingsOnce) {
     EXPECT_EQ(std::tuple(record_of(cnu).online_config_pending, record_of(cnu).ports[1].enabled), std::tuple(0, 0));
     EXPECT_EQ(in_com_log("[-3] config the Cnu ----"), 1);
     EXPECT_EQ(in_com_log("[0] config the Cnu ----"), 1);
+
+    settings.ports[2].port_enable = 0;
+    ASSERT_EQ(cnu_rtk8306_switch_set_dev2_ram(settings.dev_id, settings.parent_id, &settings), 0);
+    change_record([](di_elem& record) { record.online_config_pending = 1; });
+    reconnect();
+    EXPECT_EQ(open_ports(), 0b1001) << "the settings outlast the new read of the switch";
 }
 
 TEST_F(RoundPhases, AnUnauthorisedCnuLosesItsPortsUntilItIsAuthorisedAgain) {
@@ -198,6 +206,22 @@ TEST_F(RoundPhases, AnUnauthorisedCnuLosesItsPortsUntilItIsAuthorisedAgain) {
     run_rounds(2);
     EXPECT_EQ(open_ports(), 0b1111);
     EXPECT_EQ(record_of(cnu).authorised, 1);
+}
+
+TEST_F(RoundPhases, AnUnauthorisedCnuLosesItsPortsAlsoWithPvidsThatNoModelMayHave) {
+    run_rounds();
+    const rtk8306_dev_elem tagged{
+        .ports = {{.pvid = 20, .vlan_mode = 1, .port_enable = 1}, {.port_enable = 1}, {.pvid = 4095}}};
+    uint8_t done = 0;
+    ASSERT_EQ(drect_option_cnu_rtk8306_switch(&int6k, &done, &tagged, cnu.c_str()), 0);
+    ASSERT_EQ(open_ports(), 0b0011);
+
+    change_row([](cnu_WL_elem& row) { row.auth_status = 0; });
+    run_rounds();
+    EXPECT_EQ(open_ports(), 0);
+    EXPECT_EQ(std::tuple(listed().ports[1].port_enable, listed().ports[1].pvid), std::tuple(0, 0));
+    reconnect();
+    EXPECT_EQ(std::tuple(record_of(cnu).ports[0].pvid, stores()), std::tuple(20, 2));
 }
 
 TEST_F(RoundPhases, ToneMapsFillTheRecordAndRaiseTheAttenuationAlarmOnce) {
@@ -253,6 +277,9 @@ TEST_F(RoundPhases, ThroughputSpansTheTimeSinceTheStoredSumsWereRead) {
     EXPECT_EQ(record_of(cnu).link_stats_count, 3);
     EXPECT_EQ(in_err_log("**ERR** Query device's link statistics info **ERROR**|" + cnu), 1);
     EXPECT_EQ(throughput_at(1040, 449'000), 100);
+
+    EXPECT_EQ(throughput_at(500, 577'000), 0) << "the clock has been set back";
+    EXPECT_EQ(throughput_at(510, 705'000), 100);
 }
 
 TEST(LinkStatistics, SumsNeverFallAndAResetGivesNoRate) {
