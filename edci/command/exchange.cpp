@@ -23,9 +23,9 @@ Writer Exchange::request(Message type, size_t length) {
     session_.frame_length = static_cast<int32_t>(length);
     std::ranges::fill(buffer_of(session_), 0);
 
-    const Channel& channel = *session_.channel;
+    const Channel& wire = *session_.channel;
     return Writer(buffer_of(session_))
-        .put(EthernetHeader{.destination = std::to_array(channel.peer), .source = std::to_array(channel.host)})
+        .put(EthernetHeader{.destination = std::to_array(wire.peer), .source = std::to_array(wire.host)})
         .put(IntellonHeader{.type = static_cast<uint16_t>(type)});
 }
 

@@ -65,10 +65,10 @@ int judge(int length, const mme_result& result, uint32_t checks) {
 
 }  // namespace
 
-static constinit Channel channel{.fd = -1,
-                                 .peer = {LMA[0], LMA[1], LMA[2], LMA[3], LMA[4], LMA[5]},
-                                 .ethertype = {homeplug_ethertype >> 8, homeplug_ethertype & 0xFF},
-                                 .timeout_ms = 50};
+constinit Channel channel = {.fd = -1,
+                             .peer = {LMA[0], LMA[1], LMA[2], LMA[3], LMA[4], LMA[5]},
+                             .ethertype = {homeplug_ethertype >> 8, homeplug_ethertype & 0xFF},
+                             .timeout_ms = 50};
 
 constinit struct int6k int6k = {.channel = &channel};
 

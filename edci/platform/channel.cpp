@@ -72,36 +72,36 @@ int receive(int fd, MutableBytes buffer, int timeout_ms) {
 }
 
 /// Takes note of how a frame of `length` bytes, or the attempt, went over the channel.
-int passed(const Channel& channel, Bytes buffer, int length) {
+int passed(const Channel& wire, Bytes buffer, int length) {
     if (length < 0) kept.failed = true;
-    if (length > 0 && (channel.flags & CHANNEL_DUMP_FRAMES)) dump_frame(buffer.first(length));
+    if (length > 0 && (wire.flags & CHANNEL_DUMP_FRAMES)) dump_frame(buffer.first(length));
     return length;
 }
 
 }  // namespace
 
-bool openchannel(Channel& channel) {
-    const char* ifname = channel.ifname ? channel.ifname : "";
-    closechannel(channel);
+bool openchannel(Channel& wire) {
+    const char* ifname = wire.ifname ? wire.ifname : "";
+    closechannel(wire);
     if (!can_reuse(ifname) && !renew_socket(ifname)) return false;
 
     // Asked for every time: a socket learns nothing when the address changes on a running interface.
     const std::optional<Mac> host = interface_mac(kept.fd, ifname);
     if (!host) return false;
-    std::ranges::copy(*host, channel.host);
-    channel.ifindex = kept.ifindex;
-    channel.fd = kept.fd;
+    std::ranges::copy(*host, wire.host);
+    wire.ifindex = kept.ifindex;
+    wire.fd = kept.fd;
     return true;
 }
 
-void closechannel(Channel& channel) { channel.fd = -1; }
+void closechannel(Channel& wire) { wire.fd = -1; }
 
-int sendpacket(const Channel& channel, Bytes frame) {
-    return passed(channel, frame, TEMP_FAILURE_RETRY(send(channel.fd, frame.data(), frame.size(), 0)));
+int sendpacket(const Channel& wire, Bytes frame) {
+    return passed(wire, frame, TEMP_FAILURE_RETRY(send(wire.fd, frame.data(), frame.size(), 0)));
 }
 
-int readpacket(const Channel& channel, MutableBytes buffer, int timeout_ms) {
-    return passed(channel, buffer, receive(channel.fd, buffer, timeout_ms));
+int readpacket(const Channel& wire, MutableBytes buffer, int timeout_ms) {
+    return passed(wire, buffer, receive(wire.fd, buffer, timeout_ms));
 }
 
 void dump_frame(Bytes frame) {

@@ -17,14 +17,14 @@ inline constexpr uint16_t homeplug_ethertype = 0x88E1;
 
 /// Brings the interface up and fills in the channel's socket, interface index and host address. False, with errno set
 /// and no socket in the channel, when it cannot.
-bool openchannel(Channel& channel);
-void closechannel(Channel& channel);
+bool openchannel(Channel& wire);
+void closechannel(Channel& wire);
 
 /// Returns the number of bytes sent, or -1.
-int sendpacket(const Channel& channel, Bytes frame);
+int sendpacket(const Channel& wire, Bytes frame);
 
 /// Clears the buffer and receives one frame into it. Returns its length, 0 when none came in time, or -1.
-int readpacket(const Channel& channel, MutableBytes buffer, int timeout_ms);
+int readpacket(const Channel& wire, MutableBytes buffer, int timeout_ms);
 
 /// Prints a frame on standard output.
 void dump_frame(Bytes frame);

@@ -10,8 +10,8 @@ constexpr uint16_t indication = 0xA046;
 
 }  // namespace
 
-bool is_from_peer(const Channel& channel, Bytes frame) {
-    const Mac peer = std::to_array(channel.peer);
+bool is_from_peer(const Channel& wire, Bytes frame) {
+    const Mac peer = std::to_array(wire.peer);
     return peer == LMA || peer == broadcast_mac || peer == Reader(frame).get<EthernetHeader>().source;
 }
 

@@ -65,7 +65,7 @@ inline Bytes frame_of(const Session& session) {
 inline MutableBytes buffer_of(const Session& session) { return {session.frame, MME_FRAME_SIZE}; }
 
 /// Whether the frame is from the channel's peer. Any device may answer for an address that is not one device's own.
-bool is_from_peer(const Channel& channel, Bytes frame);
+bool is_from_peer(const Channel& wire, Bytes frame);
 
 /// Receives frames into the session's buffer until one is `wanted`. Returns its length, 0 when none came in time, or
 /// -1.

@@ -11,6 +11,8 @@
 
 using namespace eoc;
 
+dev_history_table all_eoc_dev_elem_list;
+
 namespace {
 
 void fill_defaults(dev_history_table& table) { table.header = {.tbl_version = 1, .rows_in_use = 1}; }
@@ -25,7 +27,6 @@ constexpr Table<dev_history_table> file{
     .save_failed = "**save all eoc info fail **ERROR**!",
 };
 
-dev_history_table all_eoc_dev_elem_list;
 constinit RamTable ram{all_eoc_dev_elem_list};
 
 using Devices = std::span<const di_elem>;

@@ -14,6 +14,9 @@ typedef struct dev_history_table {
 } dev_history_table;
 EOC_SIZE(dev_history_table, 1419608);
 
+/* The RAM image, zero at first. Only the _ram functions are safe while other threads use it. */
+extern dev_history_table all_eoc_dev_elem_list;
+
 /* Empty the history; the file's image is also built in `table`. */
 int eoc_all_dev_history_create_empty_tbl(dev_history_table* table);
 void eoc_all_dev_history_create_empty_tbl_ram(void);

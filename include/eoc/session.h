@@ -109,6 +109,9 @@ EOC_BEGIN_EXPORTS
 /* The session of this process: the first argument of every command. */
 extern struct int6k int6k;
 
+/* Its channel. The commands change it, so it is the caller's only while no other thread runs any. */
+extern struct channel channel;
+
 /*
  * Prepares the session on the interface that the environment variable PLC names, or else on eth1. Returns 0,
  * EOC_BAD_ARGUMENT or EOC_NO_RESOURCE. After one success it does nothing more and returns 0.
