@@ -27,8 +27,10 @@ struct Worker {
     Flag& running_flag;
 
     /// Returns 0, already_running or an error number. It counts as running at once, so no second one can slip in.
-    int start(ThreadProc proc) const {
+    /// `prepare` runs on the caller's thread, once it is sure to be the one that starts it.
+    int start(ThreadProc proc, void (*prepare)() = nullptr) const {
         if (running_flag.exchange(1) != 0) return already_running;
+        if (prepare) prepare();
         stop_flag = 0;
         const int error = start_thread(id, proc);
         if (error != 0) running_flag = 0;

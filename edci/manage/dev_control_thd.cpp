@@ -67,6 +67,7 @@ bool round_is_due() {
 
 void* _dev_control_thd_proc(void* /*unused*/) {
     load_white_list();
+    white_list::await_load(false);
     prepare_staging_folder();
     sync_tuvo_switch_port();
     install_flag_signal_handler();
@@ -80,7 +81,9 @@ void* _dev_control_thd_proc(void* /*unused*/) {
 int start_prober(uint32_t interval) {
     g_probe_interval_sec = interval >= shortest_interval && interval <= longest_interval ? interval : default_interval;
     logger.error("--INF-- probe polling interval(second) !", "", g_probe_interval_sec);
-    return prober.start(_dev_control_thd_proc);
+    const int error = prober.start(_dev_control_thd_proc, [] { white_list::await_load(true); });
+    if (error != 0 && error != Worker::already_running) white_list::await_load(false);
+    return error;
 }
 
 }  // namespace

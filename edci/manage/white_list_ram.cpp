@@ -1,5 +1,9 @@
 #include "edci/manage/white_list_ram.h"
 
+#include <atomic>
+
+#include "edci/platform/wait.h"
+
 using namespace eoc;
 using namespace eoc::white_list;
 
@@ -10,11 +14,13 @@ namespace {
 using Image = RamTable<cnu_wl_table>;
 
 constexpr uint32_t default_attr_word = 105;
+constexpr int load_poll_ms = 2;
 
 cnu_wl_table eoc_cnu_list;
 cnu_wl_table eoc_cnu_list_new;
 constinit Image working(eoc_cnu_list);  // whoever locks both locks this one first
 constinit Image mirror(eoc_cnu_list_new);
+constinit std::atomic<bool> awaits_load;
 
 // Only the device-control thread uses these. The file goes through an image of its own, so that nobody waits for flash.
 cnu_wl_table file_image;
@@ -165,12 +171,17 @@ Edit keep_online_rows(cnu_wl_table& table) {
 
 namespace eoc::white_list {
 
-RamTable<cnu_wl_table>& working_copy() { return working; }
+RamTable<cnu_wl_table>& working_copy() {
+    while (awaits_load) pause_ms(load_poll_ms);
+    return working;
+}
+
+void await_load(bool waiting) { awaits_load = waiting; }
 
 bool held_by_agent() { return __atomic_load_n(&file_flag, __ATOMIC_RELAXED) != 0; }
 
 int find_or_register(cnu_WL_elem& row) {
-    return working.change([&](cnu_wl_table& table) {
+    return working_copy().change([&](cnu_wl_table& table) {
         if (get_row(table, has_mac(row.mac), &row, nullptr) == EOC_OK) return Edit::none();
         row.auth_status = 1;
         row.online = 1;
@@ -188,7 +199,7 @@ int load_working_copy() {
 }
 
 int save_working_copy() {
-    working.copy_to(&file_image);
+    working_copy().copy_to(&file_image);
     const int result = _cnu_list_save_tbl(&file_image, file_ver_1 + 1);
     __atomic_store_n(&file_flag, 0, __ATOMIC_RELAXED);
     return result;
@@ -196,79 +207,81 @@ int save_working_copy() {
 
 }  // namespace eoc::white_list
 
-uint32_t cnu_list_get_table_capacity_1() { return working.rows_in_use(); }
+uint32_t cnu_list_get_table_capacity_1() { return working_copy().rows_in_use(); }
 uint32_t cnu_list_get_table_capacity_2() { return mirror.rows_in_use(); }
 
-int cnu_list_set_table_capacity_1(int count) { return set_capacity(working, count); }
+int cnu_list_set_table_capacity_1(int count) { return set_capacity(working_copy(), count); }
 int cnu_list_set_table_capacity_2(int count) { return set_capacity(mirror, count); }
 
-uint32_t cnu_list_get_table_version_1() { return working.version(); }
+uint32_t cnu_list_get_table_version_1() { return working_copy().version(); }
 uint32_t cnu_list_get_table_version_2() { return mirror.version(); }
 
-int cnu_list_get_reg_count_1(uint32_t in_use) { return get_reg_count(working, in_use); }
+int cnu_list_get_reg_count_1(uint32_t in_use) { return get_reg_count(working_copy(), in_use); }
 int cnu_list_get_reg_count_2(uint32_t in_use) { return get_reg_count(mirror, in_use); }
 
-int cnu_list_get_table_data_1(cnu_wl_table* out) { return working.copy_to(out); }
+int cnu_list_get_table_data_1(cnu_wl_table* out) { return working_copy().copy_to(out); }
 int cnu_list_get_table_data_2(cnu_wl_table* out) { return mirror.copy_to(out); }
 
-int cnu_list_get_table_info_1(cnu_list_tbl_info* out, uint32_t* version) { return get_info(working, out, version); }
+int cnu_list_get_table_info_1(cnu_list_tbl_info* out, uint32_t* version) {
+    return get_info(working_copy(), out, version);
+}
 int cnu_list_get_table_info_2(cnu_list_tbl_info* out, uint32_t* version) { return get_info(mirror, out, version); }
 
-int cnu_list_set_table_info_1(const cnu_list_tbl_info* info) { return set_info(working, info); }
+int cnu_list_set_table_info_1(const cnu_list_tbl_info* info) { return set_info(working_copy(), info); }
 int cnu_list_set_table_info_2(const cnu_list_tbl_info* info) { return set_info(mirror, info); }
 
-int cnu_list_get_white_limit_number_1(uint32_t* out) { return get_limit(working, out); }
+int cnu_list_get_white_limit_number_1(uint32_t* out) { return get_limit(working_copy(), out); }
 int cnu_list_get_white_limit_number_2(uint32_t* out) { return get_limit(mirror, out); }
 
-int cnu_list_set_white_limit_number_1(uint32_t limit) { return set_limit(working, limit); }
+int cnu_list_set_white_limit_number_1(uint32_t limit) { return set_limit(working_copy(), limit); }
 int cnu_list_set_white_limit_number_2(uint32_t limit) { return set_limit(mirror, limit); }
 
 int cnu_list_get_elem_1(const char* mac, cnu_WL_elem* out, uint32_t* version) {
-    return out && version ? get_by_mac(working, mac, out, version) : EOC_BAD_ARGUMENT;
+    return out && version ? get_by_mac(working_copy(), mac, out, version) : EOC_BAD_ARGUMENT;
 }
 int cnu_list_get_elem_2(const char* mac, cnu_WL_elem* out, uint32_t* version) {
     return get_by_mac(mirror, mac, out, version);
 }
 
 int cnu_list_get_elem2_1(uint32_t index, cnu_WL_elem* out, uint32_t* version) {
-    return get_by_index(working, index, out, version);
+    return get_by_index(working_copy(), index, out, version);
 }
 int cnu_list_get_elem2_2(uint32_t index, cnu_WL_elem* out, uint32_t* version) {
     return get_by_index(mirror, index, out, version);
 }
 int get_cnu_index_list(cnu_WL_elem* out, uint32_t index) { return get_by_index(mirror, index, out, nullptr); }
 
-int cnu_list_get_dev_auth_1(const char* mac, uint32_t* auth) { return get_auth(working, mac, auth); }
+int cnu_list_get_dev_auth_1(const char* mac, uint32_t* auth) { return get_auth(working_copy(), mac, auth); }
 int cnu_list_get_dev_auth_2(const char* mac, uint32_t* auth) { return get_auth(mirror, mac, auth); }
 
-int cnu_list_set_elem_1(cnu_WL_elem* row) { return set_row(working, row, start_in_working_copy); }
+int cnu_list_set_elem_1(cnu_WL_elem* row) { return set_row(working_copy(), row, start_in_working_copy); }
 int cnu_list_set_elem_2(cnu_WL_elem* row) { return set_row(mirror, row, start_in_mirror); }
 
 int cnu_list_set_elem_snmp(cnu_WL_elem* row) {
     if (!row) return EOC_BAD_ARGUMENT;
-    return change_unless_held(working, [=](cnu_wl_table& table) { return set_by_index(table, *row); });
+    return change_unless_held(working_copy(), [=](cnu_wl_table& table) { return set_by_index(table, *row); });
 }
 int cnu_list_set_elem_snmp1(cnu_WL_elem* row) { return cnu_list_set_elem_snmp(row); }
 
 int cnu_list_set_elem_snmp_mac(cnu_WL_elem* row) {
     if (!row) return EOC_BAD_ARGUMENT;
-    return change_unless_held(working, [=](cnu_wl_table& table) { return set_mac_by_index(table, *row); });
+    return change_unless_held(working_copy(), [=](cnu_wl_table& table) { return set_mac_by_index(table, *row); });
 }
 
-int cnu_list_del_elem_1(const char* mac) { return delete_by_mac(working, mac); }
+int cnu_list_del_elem_1(const char* mac) { return delete_by_mac(working_copy(), mac); }
 int cnu_list_del_elem_2(const char* mac) { return delete_by_mac(mirror, mac); }
 
-int cnu_list_del_elem2_1(uint32_t index) { return delete_by_index(working, index); }
+int cnu_list_del_elem2_1(uint32_t index) { return delete_by_index(working_copy(), index); }
 int cnu_list_del_elem2_2(uint32_t index) { return delete_by_index(mirror, index); }
 
-int cnu_list_reset_table_conf_sync_ver_1(int /*unused*/) { return reset_applied_versions(working); }
+int cnu_list_reset_table_conf_sync_ver_1(int /*unused*/) { return reset_applied_versions(working_copy()); }
 int cnu_list_reset_table_conf_sync_ver_2(int /*unused*/) { return reset_applied_versions(mirror); }
 
 int delet_off_white_elem() {
-    working.change(keep_online_rows);
+    working_copy().change(keep_online_rows);
     return mem_cpy_white_1();
 }
 
 int mem_cpy_white_1() {
-    return working.read([](const cnu_wl_table& table) { return mirror.replace(&table); });
+    return working_copy().read([](const cnu_wl_table& table) { return mirror.replace(&table); });
 }

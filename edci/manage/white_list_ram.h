@@ -13,6 +13,9 @@ inline constexpr char backup_path[] = "/syscfg/net-snmp/eoc_cnu_wl_list_tbl.dat"
 
 RamTable<cnu_wl_table>& working_copy();
 
+/// While this is on, working_copy() waits: a load is about to replace the copy, and would undo a change.
+void await_load(bool waiting);
+
 /// Whether the agent has set file_flag.
 bool held_by_agent();
 

@@ -2,6 +2,7 @@
  * The white list in RAM. Functions that end in _1 use the working copy, which the device-control thread loads at its
  * start and saves after every probe round; those in _2 use the mirror, which each round overwrites with the working
  * copy. Every call is one step for other threads. A `version` receives tbl_version, also when no row is found.
+ * From dev_control_thd_startup until the thread has loaded the working copy, calls on that copy wait.
  */
 #pragma once
 

@@ -129,6 +129,19 @@ TEST_F(Threads, DamagedWhiteListIsRestoredFromTheBackupWithEveryCnuOffline) {
     EXPECT_EQ(white_row_of(sim::cnu_mac(0)).online, 0);
 }
 
+TEST_F(Threads, ChangeRightAfterTheStartIsNotUndoneByTheLoad) {
+    write_file(white_list_backup, saved_white_list());
+    write_file(white_list_file, "damaged");  // so that the load takes a while
+    ASSERT_EQ(init_dev_control_env(), 0);
+    ASSERT_EQ(dev_control_thd_startup(300), 0);
+    cnu_WL_elem row{};
+    put_text(row.mac, sim::cnu_mac(1));
+    ASSERT_EQ(cnu_list_set_elem_1(&row), 0);
+    stop_threads();
+    EXPECT_EQ(white_row_of(sim::cnu_mac(0)).index, 5);
+    EXPECT_EQ(white_row_of(sim::cnu_mac(1)).index, 6);
+}
+
 TEST_F(Threads, WhiteListBeyondRepairIsRemovedAndTheAgentKilled) {
     for (const bool damaged_backup : {false, true}) {
         write_file(white_list_file, "damaged");
