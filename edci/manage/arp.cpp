@@ -1,7 +1,6 @@
 #include "edci/manage/arp.h"
 
 #include <arpa/inet.h>
-#include <eoc/config.h>
 #include <eoc/text.h>
 #include <net/ethernet.h>
 #include <net/if_arp.h>
@@ -11,6 +10,7 @@
 
 #include "common/logger.h"
 #include "edci/platform/interface.h"
+#include "edci/platform/settings.h"
 
 using namespace eoc;
 
@@ -96,9 +96,10 @@ std::optional<in_addr> look_up(const char* text) {
 
 int send_arp_packet(const char*) {
     char own_ip[setting_size]{}, gateway_ip[setting_size]{}, mac[setting_size]{};
-    if (const int result = get_eoc_conf(EOC_CONF_LAN, own_ip, sizeof own_ip, default_ip)) return result;
-    if (const int result = get_eoc_conf(EOC_CONF_GATEWAY, gateway_ip, sizeof gateway_ip, default_ip)) return result;
-    get_eoc_conf(EOC_CONF_LANMAC, mac, sizeof mac, default_mac);
+    if (const int result = read_setting(EOC_CONF_LAN, own_ip, default_ip)) return result;
+    if (const int result = read_setting(EOC_CONF_GATEWAY, gateway_ip, default_ip)) return result;
+    // A busy file may hold another address than the default.
+    if (read_setting(EOC_CONF_LANMAC, mac, default_mac) == EOC_BUSY) return EOC_BUSY;
 
     if (g_dev_manage_vlan != 0) {
         if (arp_send1(gateway_ip, own_ip, mac, nullptr) != EOC_OK) return not_sent;

@@ -1,6 +1,5 @@
 // The discovery thread and its announces.
 #include <build_settings.h>
-#include <eoc/config.h>
 #include <eoc/headend_tables.h>
 
 #include <bit>
@@ -8,6 +7,7 @@
 #include "common/shell.h"
 #include "common/thread.h"
 #include "edci/platform/interface.h"
+#include "edci/platform/settings.h"
 #include "edci/platform/wait.h"
 #include "edci/services/hxdp.h"
 
@@ -41,7 +41,7 @@ void load_state_file() {
 
 void take_address_at_start(Address& field, int id, const char* fallback) {
     char text[50]{};
-    logger.check(get_eoc_conf(id, text, sizeof text, fallback), cannot_read_setting, "ECI_TUVO_IP_ADDR");
+    logger.check(read_setting(id, text, fallback), cannot_read_setting, "ECI_TUVO_IP_ADDR");
     store_address(field, text);
 }
 
@@ -178,7 +178,7 @@ int raw_ptk_create1(int socket, uint8_t frame[HXDP_TAGGED_ANNOUNCE_SIZE]) {
 int get_conf_vale(int id, char* out) {
     if (!out) return HXDP_FAILED;
     char text[HXDP_SETTING_SIZE]{};
-    const int result = get_eoc_conf(id, text, sizeof text, "");
+    const int result = read_setting(id, text, "");
     if (result != EOC_OK) return logger.fail(HXDP_FAILED, cannot_read_setting, "ECI_TUVO_MANUF_INFO", result);
     std::ranges::copy(text, out);
     return EOC_OK;

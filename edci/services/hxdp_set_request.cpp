@@ -1,10 +1,10 @@
 // What a management station's set request does to the box.
-#include <eoc/config.h>
 #include <eoc/headend_tables.h>
 
 #include "common/replacement.h"
 #include "common/shell.h"
 #include "edci/platform/interface.h"
+#include "edci/platform/settings.h"
 #include "edci/services/hxdp.h"
 
 using namespace eoc;
@@ -24,7 +24,7 @@ Dotted dotted(const std::array<uint8_t, 4>& ipv4) {
 }
 
 void save_address(int id, const char* text) {
-    if (set_eoc_conf(id, text) != EOC_OK) printf("Save Ip address failure \n");
+    if (write_setting(id, text) != EOC_OK) printf("Save Ip address failure \n");
 }
 
 void use_address(const char* text) {
@@ -39,12 +39,12 @@ void use_netmask(const char* text) {
 
 void use_gateway(const char* text) {
     char saved[128]{};
-    get_eoc_conf(EOC_CONF_GATEWAY, saved, sizeof saved, "");
+    read_setting(EOC_CONF_GATEWAY, saved, "");
     if (std::array<uint8_t, 4> old{}; inet_pton(AF_INET, saved, old.data()) == 1) {
         run_shell(Command::format("/sbin/route del default gw %s", dotted(old).c_str()).c_str());
     }
     run_shell(Command::format("/sbin/route add default gw %s dev %s", text, head_end_interface).c_str());
-    set_eoc_conf(EOC_CONF_GATEWAY, text);
+    write_setting(EOC_CONF_GATEWAY, text);
 }
 
 void take_address(const HxdpTlv& tlv, Address& field, const char* heading, void (*use)(const char* text)) {
@@ -97,7 +97,7 @@ bool take_community(const HxdpTlv& tlv, Community& field, const char* heading) {
 void take_read_community(const HxdpTlv& tlv) {
     Community& field = gHxdpPayload.read_community.value;
     if (!take_community(tlv, field, "-- read community---- ") || text_of(field).empty()) return;
-    set_eoc_conf(EOC_CONF_TRAP_COMMUNITY, Text<sizeof field + 1>(text_of(field)).c_str());
+    write_setting(EOC_CONF_TRAP_COMMUNITY, Text<sizeof field + 1>(text_of(field)).c_str());
 }
 
 void apply_tlv(const HxdpTlv& tlv) {

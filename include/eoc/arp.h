@@ -10,7 +10,8 @@ EOC_BEGIN_EXPORTS
 
 /*
  * Announces the configured address and MAC, tagged when there is a management VLAN. Returns 0, the code of a failed
- * read of the own or the gateway's address, or -1 when a frame cannot be built or sent.
+ * read of the own or the gateway's address, EOC_BUSY when their file stays busy, or -1 when a frame cannot be built or
+ * sent.
  */
 int send_arp_packet(const char* unused);
 
