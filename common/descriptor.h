@@ -49,6 +49,8 @@ private:
     int number_ = -1;
 };
 
+inline bool file_exists(const char* path) { return access(path, F_OK) == 0; }
+
 inline Descriptor open_file(const char* path, int flags, mode_t permissions = 0666) {
     return Descriptor(open(path, flags | O_CLOEXEC, permissions));
 }

@@ -28,6 +28,12 @@ struct Logger {
         return code;
     }
 
+    /// The same for a failure that goes to the common log.
+    int fail_in_common(int code, const char* message, int value, int line = __builtin_LINE()) const {
+        common(message, value, line);
+        return code;
+    }
+
     /// Logs a result that is not 0 as an error with that value, and returns it either way.
     int check(int result, const char* message, const char* detail, int line = __builtin_LINE()) const {
         if (result != 0) error(message, detail, result, line);

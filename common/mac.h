@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace eoc {
 
 using Mac = std::array<uint8_t, 6>;
@@ -17,6 +19,9 @@ inline constexpr Mac broadcast_mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 /// Characters of a MAC text that are stored and compared: 17 and the terminator.
 inline constexpr size_t mac_text_size = 18;
+
+/// A terminated copy of them.
+using MacText = Text<mac_text_size + 1>;
 
 /// The MAC text in a field or an argument, which need not be terminated.
 inline std::string_view mac_text(const char* mac) { return {mac, strnlen(mac, mac_text_size)}; }

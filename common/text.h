@@ -10,6 +10,9 @@
 
 namespace eoc {
 
+/// For a text that the caller may have left out.
+constexpr const char* or_empty(const char* text) { return text ? text : ""; }
+
 /// The text in a field: up to its terminator, or all of the field.
 inline std::string_view text_of(std::span<const char> field) {
     return {field.data(), strnlen(field.data(), field.size())};

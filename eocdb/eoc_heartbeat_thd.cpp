@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "common/clock.h"
 #include "common/logger.h"
 #include "common/thread.h"

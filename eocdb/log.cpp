@@ -22,8 +22,6 @@ struct KeepErrno {
     ~KeepErrno() { errno = error; }
 };
 
-const char* or_empty(const char* text) { return text ? text : ""; }
-
 Text<32> time_stamp(const char* pattern) {
     const tm t = local_time();
     return Text<32>::format(pattern, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "common/lines.h"
 #include "common/logger.h"
 #include "common/shell.h"
 #include "common/text.h"
@@ -13,11 +14,6 @@ using namespace eoc;
 namespace {
 
 constexpr Logger logger{"sys_utils"};
-
-int fail(int code, const char* message, int value, int line = __builtin_LINE()) {
-    logger.common(message, value, line);
-    return code;
-}
 
 /// A sign counts only when the digits follow it at once.
 int64_t first_integer(std::string_view text) {
@@ -45,17 +41,17 @@ int utl_run_system_cmd(const char* command) {
 int utl_get_CPU_total_usage() {
     constexpr const char* invalid = "SYS-UTILS : CPU status info ** INVALID ** !";
     const Stream file = open_stream("/proc/stat", "r");
-    if (!file) return fail(UTL_CANNOT_OPEN, "SYS-UTILS : open CPU status info ** ERROR ** !", errno);
+    if (!file) return logger.fail_in_common(UTL_CANNOT_OPEN, "SYS-UTILS : open CPU status info ** ERROR ** !", errno);
     char line[512]{};
     if (!fgets(line, sizeof line, file.get())) {
-        return fail(UTL_CANNOT_READ, "SYS-UTILS : read CPU status info file ** ERROR ** !", errno);
+        return logger.fail_in_common(UTL_CANNOT_READ, "SYS-UTILS : read CPU status info file ** ERROR ** !", errno);
     }
-    if (!text_of(line).starts_with("cpu")) return fail(UTL_WRONG_LABEL, invalid, 0);
+    if (!text_of(line).starts_with("cpu")) return logger.fail_in_common(UTL_WRONG_LABEL, invalid, 0);
 
     unsigned long long user = 0, nice = 0, system = 0, idle = 0, uncounted = 0;
     const int counters = sscanf(line + strlen("cpu  "), "%llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system,
                                 &idle, &uncounted, &uncounted, &uncounted);
-    if (counters < 7) return fail(UTL_TOO_FEW_COUNTERS, invalid, std::max(counters, 0));
+    if (counters < 7) return logger.fail_in_common(UTL_TOO_FEW_COUNTERS, invalid, std::max(counters, 0));
 
     const auto busy = static_cast<double>(user + nice + system);
     const double total = busy + static_cast<double>(idle);
@@ -64,7 +60,7 @@ int utl_get_CPU_total_usage() {
 
 int utl_get_free_memory() {
     const Stream file = open_stream("/proc/meminfo", "r");
-    if (!file) return fail(UTL_CANNOT_OPEN, "SYS-UTILS : open memory-info ** ERROR ** !", errno);
+    if (!file) return logger.fail_in_common(UTL_CANNOT_OPEN, "SYS-UTILS : open memory-info ** ERROR ** !", errno);
 
     MemoryFigure figures[] = {
         {"MemTotal:", "SYS-UTILS : <MemTotal> info ** INVALID ** !"},
@@ -73,20 +69,21 @@ int utl_get_free_memory() {
         {"Cached:", "SYS-UTILS : <Cached> info ** INVALID ** !"},
     };
     size_t lines = 0;
-    for (char line[512]; fgets(line, sizeof line, file.get()); ++lines) {
+    for_each_line(file, [&](std::string_view line) {
+        ++lines;
         for (MemoryFigure& figure : figures) {
-            if (text_of(line).starts_with(figure.label)) figure.kilobytes = first_integer(line + figure.label.size());
+            if (line.starts_with(figure.label)) figure.kilobytes = first_integer(drop(line, figure.label.size()));
         }
-    }
+    });
     if (lines < std::size(figures)) {
-        return fail(UTL_CANNOT_READ, "SYS-UTILS : read memory-info file ** ERROR ** !", errno);
+        return logger.fail_in_common(UTL_CANNOT_READ, "SYS-UTILS : read memory-info file ** ERROR ** !", errno);
     }
     for (const MemoryFigure& figure : figures) {
-        if (!figure.kilobytes) return fail(UTL_WRONG_LABEL, figure.is_missing, 0);
+        if (!figure.kilobytes) return logger.fail_in_common(UTL_WRONG_LABEL, figure.is_missing, 0);
     }
 
     const auto& [total, unused, buffers, cached] = figures;
-    if (*total.kilobytes <= 0) return fail(UTL_WRONG_LABEL, total.is_missing, 0);
+    if (*total.kilobytes <= 0) return logger.fail_in_common(UTL_WRONG_LABEL, total.is_missing, 0);
     return static_cast<int>((*total.kilobytes - *unused.kilobytes) * 100 / *total.kilobytes);
 }
 

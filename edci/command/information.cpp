@@ -1,5 +1,5 @@
 // Finding the chips, and asking one what it is and which network it belongs to.
-#include "common/heap.h"
+#include "common/device_rows.h"
 #include "common/text.h"
 #include "edci/command/exchange.h"
 #include "edci/platform/decoder.h"
@@ -17,6 +17,9 @@ constexpr Query manufacturer_query{.request = Message::manufacturer,
                                    .check = MME_CHECK_VALID,
                                    .send_label = "Manufactory String",
                                    .mismatch_label = "Manufacturer Info"};
+
+constexpr uint32_t query_timeout_ms = 300;
+constexpr uint32_t version_timeout_ms = 900;
 
 // A device that never stops answering must neither keep the command lock nor use up the memory.
 constexpr int max_discovery_ms = 10'000;
@@ -54,20 +57,18 @@ void describe_discovered(const Exchange& answer, di_elem& device) {
     device.visit_time = now();
 }
 
-/// Links a node for each answer from `end_of_list` on, and returns how many, or -1 when memory runs out.
-int collect_answers(Exchange& exchange, di_node** end_of_list) {
+/// Lists a record for each answer, and returns how many, or -1 when memory runs out.
+int collect_answers(Exchange& exchange, di_node*& head) {
     constexpr Report silence_is_no_failure{.texts = {.not_answered = nullptr}};
     const Deadline end(max_discovery_ms);
-    int count = 0;
-    while (count < max_discovery_answers && !end.passed() && exchange.receive(silence_is_no_failure) == EOC_OK) {
+    DeviceListBuilder list(head);
+    while (list.size() < max_discovery_answers && !end.passed() && exchange.receive(silence_is_no_failure) == EOC_OK) {
         if (!is_good_version_answer(exchange.payload())) continue;
-        di_node* node = *end_of_list = allocate<di_node>().release();
-        if (!node) return -1;
-        describe_discovered(exchange, node->elem);
-        end_of_list = &node->next;
-        ++count;
+        di_elem* device = list.append();
+        if (!device) return -1;
+        describe_discovered(exchange, *device);
     }
-    return count;
+    return list.size();
 }
 
 }  // namespace
@@ -83,17 +84,17 @@ int dcc_bdc_mac_sw_ver(Session* session, di_node** list) {
     Exchange exchange(*session);
     exchange.request(Message::version);
     if (const int failure = exchange.send({"BRDCAST - MAC and SW_VER"})) return failure;
-    return collect_answers(exchange, list);
+    return collect_answers(exchange, *list);
 }
 
 int dcc_get_net_info(Session* session, const char* mac, void* out, uint32_t size) {
     if (!out || size == 0) return EOC_BAD_ARGUMENT;
-    return ask(session, mac, network_query, 300,
+    return ask(session, mac, network_query, query_timeout_ms,
                [=](const mme_result& result) { std::memmove(out, &result, std::min<size_t>(size, sizeof result)); });
 }
 
 int eoc::get_net_info(Session* session, const char* mac, mme_result& out, std::span<const mme_station>& stations) {
-    return ask(session, mac, network_query, 300, [&](const mme_result& result) {
+    return ask(session, mac, network_query, query_timeout_ms, [&](const mme_result& result) {
         out = result;
         const Bytes listed = Reader(frame_of(*session)).skip(sizeof(Headers) + offsetof(mme_network, stations)).rest();
         const mme_network& network = out.data.network;
@@ -103,7 +104,7 @@ int eoc::get_net_info(Session* session, const char* mac, mme_result& out, std::s
 
 int dcc_get_ver_info(Session* session, const char* mac, char* version, char* chip_name, uint32_t* upgradeable,
                      uint32_t* device_id) {
-    return ask(session, mac, version_query, 900, [=](const mme_result& result) {
+    return ask(session, mac, version_query, version_timeout_ms, [=](const mme_result& result) {
         const mme_version& answer = result.data.version;
         give(upgradeable, answer.upgradeable);
         if (chip_name) {
@@ -116,7 +117,7 @@ int dcc_get_ver_info(Session* session, const char* mac, char* version, char* chi
 }
 
 int dcc_get_manf_str(Session* session, const char* mac, char* text, uint32_t size) {
-    return ask(session, mac, manufacturer_query, 300, [=](const mme_result& result) {
+    return ask(session, mac, manufacturer_query, query_timeout_ms, [=](const mme_result& result) {
         if (text && size > 0) set_text({text, size}, text_of(result.data.manufacturer.text));
     });
 }

@@ -41,6 +41,7 @@ struct [[gnu::packed]] Interval {
     uint64_t stbe_failed;
 };
 constexpr int max_intervals = 6;
+constexpr uint32_t read_timeout_ms = 300;
 
 constexpr Texts texts{.refused = "**ERR** Intellon : ReadMME -MSTATUS- !"};
 
@@ -108,7 +109,7 @@ int dcc_get_link_statistics(Session* session, const char* mac, uint32_t mode, li
     *transmit = *receive = {};
     if (mode >= std::size(read_requests) || set_peer(session, mac) != EOC_OK) return EOC_BAD_ARGUMENT;
 
-    Exchange exchange(*session, 300);
+    Exchange exchange(*session, read_timeout_ms);
     if (const int failure = run(exchange, read_requests[mode], report, mode)) return failure;
 
     Reader payload = exchange.payload();
@@ -136,7 +137,7 @@ void _dump_LSI(const char* mac, const link_stats_info* statistics) {
         "MAC=%s, mpdu_ackd:%lf, mpdu_coll:%.0lf, mpdu_fail:%.0lf, pb_passed:%.0lf, pb_failed:%.0lf, "
         "stbe_passed:%.0lf, stbe_failed:%.0lf, st_samples:%d, avg_phy_rx_mbps:%d, pb_rx_fail_rate:%.0f, "
         "stbe_fail_rate:%.0f",
-        mac ? mac : "", double(s.mpdu_ackd), double(s.mpdu_coll), double(s.mpdu_fail), double(s.pb_passed),
+        or_empty(mac), double(s.mpdu_ackd), double(s.mpdu_coll), double(s.mpdu_fail), double(s.pb_passed),
         double(s.pb_failed), double(s.stbe_passed), double(s.stbe_failed), s.st_samples, s.avg_phy_rx_mbps,
         s.pb_rx_fail_rate, s.stbe_fail_rate);
 

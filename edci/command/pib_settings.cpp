@@ -104,7 +104,7 @@ void pib_extract_dev_info(const uint8_t* image, di_elem* device) {
 }
 
 void pib_extract_model_id(const char* text, char* first, char* second, char* third) {
-    std::string_view rest = text ? text : "";
+    std::string_view rest = or_empty(text);
     if (split_part(rest, first) && split_part(rest, second)) give_part(third, rest);
 }
 

@@ -9,6 +9,8 @@ using namespace eoc::command;
 
 namespace {
 
+constexpr uint32_t read_timeout_ms = 500;
+
 constexpr Texts read_texts{"**ERR** read PIB - SendMME **ERROR** !", "**ERR** read PIB - ReadMME **ERROR** !",
                            "**ERR** read PIB - Confirm **FAILED** !"};
 constexpr Texts write_texts{"**ERR** write PIB - SendMME **ERROR** !", "**ERR** write PIB - ReadMME **ERROR** !",
@@ -76,7 +78,7 @@ int dcc_get_pib_data(Session* session, const char* mac, uint8_t** image) {
     const BlockReport how{{mac, read_texts},
                           "**ERR** read PIB - Data transfer bytes **ERROR** !",
                           "**ERR** read PIB - Data transfer offset **ERROR** !"};
-    Exchange exchange(*session, 500);
+    Exchange exchange(*session, read_timeout_ms);
     return read_pib(exchange, how, *image);
 }
 

@@ -7,19 +7,18 @@
 
 #include "common/clock.h"
 #include "common/lock.h"
-#include "common/logger.h"
 #include "common/mac.h"
 #include "common/rows.h"
 #include "common/shell.h"
 #include "common/text.h"
+#include "edci/manage/loggers.h"
 
 using namespace eoc;
+using prober::logger;
 
 uint32_t eoc::alarm_seq;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 constexpr uint8_t level_enabled = '1';
 

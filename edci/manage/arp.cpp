@@ -4,19 +4,19 @@
 #include <eoc/text.h>
 #include <net/ethernet.h>
 #include <net/if_arp.h>
-#include <netdb.h>
 
 #include <cctype>
 
-#include "common/logger.h"
+#include "common/vlan.h"
+#include "edci/manage/loggers.h"
+#include "edci/platform/host.h"
 #include "edci/platform/interface.h"
 #include "edci/platform/settings.h"
 
 using namespace eoc;
+using prober::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 constexpr char default_ip[] = "192.168.1.6";
 constexpr char default_mac[] = "00:B0:52:DA:DA:18";
@@ -26,7 +26,6 @@ constexpr int not_sent = -1;
 constexpr int malformed_mac = -2;
 constexpr int unknown_host = -11;
 
-constexpr int tag_size = 4;
 constexpr size_t untagged_reply_size = 60;
 using Frame = std::array<uint8_t, 64>;
 
@@ -77,19 +76,13 @@ void log_tagged_request(int vlan, int length) {
     logger.common("test 111 ", 0);
     logger.common("mvlan== ", vlan);
     logger.common(" packet len 1==", ETHER_HDR_LEN);
-    logger.common(" packet len 2==", ETHER_HDR_LEN + tag_size);
+    logger.common(" packet len 2==", ETHER_HDR_LEN + vlan_tag_size);
     logger.common(" packet len 3==", length);
 }
 
 std::optional<in_addr> look_up(const char* text) {
     if (in_addr address{}; inet_aton(text, &address)) return address;
-    const addrinfo wanted{.ai_family = AF_INET};
-    addrinfo* found = nullptr;
-    if (getaddrinfo(text, nullptr, &wanted, &found) != 0) return std::nullopt;
-    sockaddr_in first{};
-    std::memcpy(&first, found->ai_addr, sizeof first);
-    freeaddrinfo(found);
-    return first.sin_addr;
+    return look_up_host(text);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/clock.h"
+#include "edci/platform/message.h"
 
 using namespace eoc;
 
@@ -69,5 +70,5 @@ int dev_auto_clean_white_operation() {
     if (!period_is_over()) return EOC_OK;
 
     timer.start_time = now();
-    return add_dcl_node("00:B0:52:00:00:01", DI_ROLE_CNU, DCL_OP_CLEAN_WHITE_LIST, nullptr, 0, 0);
+    return add_dcl_node(lma_text, DI_ROLE_CNU, DCL_OP_CLEAN_WHITE_LIST, nullptr, 0, 0);
 }

@@ -3,14 +3,14 @@
 #include <eoc/commands.h>
 
 #include "common/heap.h"
-#include "common/logger.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/white_list_ram.h"
+#include "edci/platform/channel.h"
 
 using namespace eoc;
+using conf_sync::logger;
 
 namespace {
-
-constexpr Logger logger{"eoc_conf_sync"};
 
 using Detail = Text<256>;
 using Version = uint32_t cnu_applied_versions::*;
@@ -20,12 +20,10 @@ constexpr Version synchronised_versions[] = {
     &cnu_applied_versions::applied_mtb_ver, &cnu_applied_versions::applied_chip_ver,
     &cnu_applied_versions::applied_switch_ver};
 
-const char* shown(const char* text) { return text ? text : ""; }
-
 /// The steps that follow the firmware's. They work on a copy of the CNU's white-list row.
 class Synchronisation {
 public:
-    Synchronisation(struct int6k* session, const char* mac, const char* model_id, uint8_t port_amount, uint32_t& flags)
+    Synchronisation(Session* session, const char* mac, const char* model_id, uint8_t port_amount, uint32_t& flags)
         : session_(session),
           mac_(mac),
           model_id_(model_id),
@@ -56,10 +54,10 @@ private:
     void sync_ports();
 
     Detail summary() const {
-        return Detail::format("%s, %s, [ETH: %d, TPL: %d ]", mac_, shown(model_id_), port_amount_, has_template_);
+        return Detail::format("%s, %s, [ETH: %d, TPL: %d ]", mac_, or_empty(model_id_), port_amount_, has_template_);
     }
 
-    struct int6k* session_;
+    Session* session_;
     const char* mac_;
     const char* model_id_;
     int port_amount_;
@@ -85,9 +83,9 @@ bool Synchronisation::read_row() {
 void Synchronisation::find_template(const char* second_id) {
     if (!follow_device_binding()) follow_model_binding(second_id);
     const auto detail =
-        Detail::format("%s, %s, [ETH: %d, TPL: %d ] >> TB: %d(D), %d(M), SYNC: %d(CP), %d(SW)", mac_, shown(model_id_),
-                       port_amount_, has_template_, device_binding_.version, model_binding_.version,
-                       template_.chip_part.version, template_.switch_part.version);
+        Detail::format("%s, %s, [ETH: %d, TPL: %d ] >> TB: %d(D), %d(M), SYNC: %d(CP), %d(SW)", mac_,
+                       or_empty(model_id_), port_amount_, has_template_, device_binding_.version,
+                       model_binding_.version, template_.chip_part.version, template_.switch_part.version);
     logger.error("==TRC== CONFIG VERSION", detail.c_str(), 0);
 }
 
@@ -108,7 +106,7 @@ void Synchronisation::follow_model_binding(const char* second_id) {
     else if (result == EOC_NOT_FOUND)
         row_.applied.applied_mtb_ver = 0;
     else
-        logger.error("**SYNC-CNU-CONF** get CNU model-tpl-bind **ERROR** !", shown(model_id_), result);
+        logger.error("**SYNC-CNU-CONF** get CNU model-tpl-bind **ERROR** !", or_empty(model_id_), result);
 }
 
 void Synchronisation::follow(uint8_t template_id, uint32_t version, uint32_t& applied_version) {
@@ -209,10 +207,10 @@ void Synchronisation::sync_ports() {
 
 }  // namespace
 
-void sync_cnu_conf(struct int6k* session, const char* mac, const char* model_id, const char* second_id,
-                   uint8_t port_amount, uint32_t* flags) {
+void sync_cnu_conf(Session* session, const char* mac, const char* model_id, const char* second_id, uint8_t port_amount,
+                   uint32_t* flags) {
     if (!session || !mac || !flags)
-        return logger.error("**SYNC-CNU-CONF** function's parameter **NULL** !", shown(mac), 0);
+        return logger.error("**SYNC-CNU-CONF** function's parameter **NULL** !", or_empty(mac), 0);
     *flags = 0;
     uint32_t upgraded = 0;
     _sync_cnu_fw_upgrade(session, mac, &upgraded);
@@ -220,9 +218,9 @@ void sync_cnu_conf(struct int6k* session, const char* mac, const char* model_id,
     Synchronisation(session, mac, model_id, port_amount, *flags).run(second_id);
 }
 
-void sync_cnu_model_config(struct int6k* session, const char* mac, const char* /*model_id*/, const char* /*second_id*/,
+void sync_cnu_model_config(Session* session, const char* mac, const char* /*model_id*/, const char* /*second_id*/,
                            uint8_t /*port_amount*/, uint32_t* flags, const void* model) {
     if (!session || !mac || !flags || !model)
-        return logger.error("**SYNC-CNU-MODEL-CONFIG** function's parameter **NULL** !", shown(mac), 0);
+        return logger.error("**SYNC-CNU-MODEL-CONFIG** function's parameter **NULL** !", or_empty(mac), 0);
     *flags = 0;
 }

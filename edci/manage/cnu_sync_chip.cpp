@@ -4,14 +4,14 @@
 #include <eoc/pib.h>
 #include <eoc/upgrade_table.h>
 
-#include "common/logger.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/white_list_ram.h"
+#include "edci/platform/channel.h"
 
 using namespace eoc;
+using conf_sync::logger;
 
 namespace {
-
-constexpr Logger logger{"eoc_conf_sync"};
 
 constexpr uint8_t cnu_firmware_kind = 2;
 
@@ -24,7 +24,7 @@ Path in_syscfg(std::string_view name) {
 }
 
 /// `names` is "FIRMWARE|PIB". What it does not name gets an empty path, which cannot be opened.
-int send_firmware(struct int6k* session, const char* mac, std::string_view names) {
+int send_firmware(Session* session, const char* mac, std::string_view names) {
     Path firmware;
     Path pib;
     if (names.find('|') != std::string_view::npos) {
@@ -50,7 +50,7 @@ int record_upgrade(const char* mac, uint32_t version) {
     return logger.check(result, "##ERR## update CNU elem's software upgrade config sync version **ERROR** !", mac);
 }
 
-int run_upgrade(struct int6k* session, const char* mac, swup_conf_elem& upgrade, uint32_t& done) {
+int run_upgrade(Session* session, const char* mac, swup_conf_elem& upgrade, uint32_t& done) {
     upgrade.kind = cnu_firmware_kind;
     upgrade.status = SWUP_IN_PROGRESS;
     logger.check(swup_conf_set_elem(&upgrade), "**ERR** update CNU firmware upgrade process status **ERROR** !", mac);
@@ -75,7 +75,7 @@ void log_inactive(const cnu_WL_elem& row) {
 
 }  // namespace
 
-int _sync_cnu_fw_upgrade(struct int6k* session, const char* mac, uint32_t* done) {
+int _sync_cnu_fw_upgrade(Session* session, const char* mac, uint32_t* done) {
     if (!session || !mac || !done) return EOC_BAD_ARGUMENT;
     *done = 0;
 

@@ -5,14 +5,13 @@
 // PVIDs must be accepted.
 #include <eoc/cnu_sync.h>
 
-#include "common/logger.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/switch_program.h"
 
 using namespace eoc;
+using conf_sync::logger;
 
 namespace {
-
-constexpr Logger logger{"eoc_conf_sync"};
 
 // What both kinds of template share.
 

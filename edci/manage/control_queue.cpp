@@ -1,14 +1,13 @@
 #include "edci/manage/control_queue.h"
 
 #include "common/clock.h"
-#include "common/logger.h"
 #include "common/text.h"
+#include "edci/manage/loggers.h"
 
 using namespace eoc;
+using device_control::logger;
 
 namespace {
-
-constexpr Logger logger{"eoc_device_control"};
 
 // "======== 设备控制操作表 ========": the device control operations table
 constexpr char dump_title[] = "======== \xC9\xE8\xB1\xB8\xBF\xD8\xD6\xC6\xB2\xD9\xD7\xF7\xB1\xED ========";

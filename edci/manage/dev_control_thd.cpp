@@ -3,17 +3,16 @@
 #include <eoc/device_control.h>
 #include <eoc/headend_sync.h>
 
-#include "common/logger.h"
 #include "common/shell.h"
 #include "common/thread.h"
 #include "edci/manage/eoc_cnu_config_thd.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/white_list_ram.h"
 
 using namespace eoc;
+using prober::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 constexpr unsigned cycle_seconds = 2;
 constexpr uint32_t shortest_interval = 3;
@@ -25,9 +24,7 @@ std::atomic<uint32_t> g_probe_interval_sec = default_interval;
 pthread_t g_prober_thd_id;
 Flag g_probe_thd_stop_flag;
 Flag g_probe_thd_running_flag;
-constexpr Worker prober{g_prober_thd_id, g_probe_thd_stop_flag, g_probe_thd_running_flag};
-
-bool exists(const char* path) { return access(path, F_OK) == 0; }
+constexpr Worker probe_thread{g_prober_thd_id, g_probe_thd_stop_flag, g_probe_thd_running_flag};
 
 void restore_white_list() {
     const int status = run_shell(R"(/bin/cp -f "$1" /syscfg/)", white_list::backup_path);
@@ -42,7 +39,7 @@ void give_up_white_list() {
 
 void load_white_list() {
     if (white_list::load_working_copy() == EOC_OK) return;
-    if (exists(white_list::backup_path))
+    if (file_exists(white_list::backup_path))
         restore_white_list();
     else
         give_up_white_list();
@@ -51,7 +48,7 @@ void load_white_list() {
 }
 
 void prepare_staging_folder() {
-    if (exists("/syscfg/update")) {
+    if (file_exists("/syscfg/update")) {
         run_shell("/bin/rm -rf  /syscfg/update/*");
     } else {
         run_shell("/bin/mkdir  /syscfg/update");
@@ -71,7 +68,7 @@ void* _dev_control_thd_proc(void* /*unused*/) {
     prepare_staging_folder();
     sync_tuvo_switch_port();
     install_flag_signal_handler();
-    return prober.repeat([] {
+    return probe_thread.repeat([] {
         sleep(cycle_seconds);
         do_dev_ctrl_list();
         if (round_is_due()) probe_all_dev_status();
@@ -81,7 +78,7 @@ void* _dev_control_thd_proc(void* /*unused*/) {
 int start_prober(uint32_t interval) {
     g_probe_interval_sec = interval >= shortest_interval && interval <= longest_interval ? interval : default_interval;
     logger.error("--INF-- probe polling interval(second) !", "", g_probe_interval_sec);
-    const int error = prober.start(_dev_control_thd_proc, [] { white_list::await_load(true); });
+    const int error = probe_thread.start(_dev_control_thd_proc, [] { white_list::await_load(true); });
     if (error != 0 && error != Worker::already_running) white_list::await_load(false);
     return error;
 }

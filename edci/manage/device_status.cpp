@@ -2,15 +2,14 @@
 
 #include <eoc/agent.h>
 
-#include "common/logger.h"
 #include "edci/manage/alarms.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/white_list_ram.h"
 
 using namespace eoc;
+using prober::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 void raise_clt_line_alarm(const Device& clt, uint32_t seq) {
     remember_online_clt(clt.mac());

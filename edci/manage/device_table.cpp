@@ -4,14 +4,13 @@
 
 #include "common/clock.h"
 #include "common/device_rows.h"
-#include "common/logger.h"
 #include "common/mac.h"
+#include "edci/manage/loggers.h"
 
 using namespace eoc;
+using device_control::logger;
 
 namespace {
-
-constexpr Logger logger{"eoc_device_control"};
 
 constexpr int max_absent_seconds = 300;
 
@@ -84,7 +83,7 @@ bool has_aged(const di_elem& record) {
 
 int remove_aged_records() {
     struct Aged {
-        Text<mac_text_size + 1> mac;
+        MacText mac;
         size_t slot;
     } aged[EOC_MAX_DEVICES];
     int count = 0;
@@ -92,7 +91,7 @@ int remove_aged_records() {
         const Lock lock(slots_mutex);
         remove_records([&](const di_elem& record, size_t slot) {
             if (!has_aged(record)) return false;
-            aged[count++] = {Text<mac_text_size + 1>(mac_text(record.mac)), slot};
+            aged[count++] = {MacText(mac_text(record.mac)), slot};
             return true;
         });
     }

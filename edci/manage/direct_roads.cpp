@@ -1,13 +1,12 @@
 // The two sequences by which the agent programs a CNU's switch at once. CNUs in the field run the blocks of both, so
 // each keeps its own order of commands.
-#include "common/logger.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/switch_program.h"
 
 using namespace eoc;
+using conf_sync::logger;
 
 namespace {
-
-constexpr Logger logger{"eoc_conf_sync"};
 
 using UserPvids = std::array<uint32_t, user_ports>;
 

@@ -4,18 +4,17 @@
 #include <eoc/white_list_ram.h>
 
 #include "common/heap.h"
-#include "common/logger.h"
 #include "edci/command/pib_image.h"
 #include "edci/command/sequence.h"
 #include "edci/manage/device_status.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/probe_round.h"
 #include "edci/platform/hex.h"
 
 using namespace eoc;
+using prober::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 constexpr uint32_t rounds_between_parent_checks = 10;
 constexpr int traced_answer_bytes = 512;

@@ -8,16 +8,15 @@
 #include "common/clock.h"
 #include "common/heap.h"
 #include "common/lock.h"
-#include "common/logger.h"
 #include "common/shell.h"
 #include "edci/manage/arp.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/probe_round.h"
 
 using namespace eoc;
+using device_control::logger;
 
 namespace {
-
-constexpr Logger logger{"eoc_device_control"};
 
 bool initialised;
 

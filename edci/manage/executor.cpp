@@ -5,16 +5,15 @@
 #include <eoc/switch_records.h>
 
 #include "common/clock.h"
-#include "common/logger.h"
 #include "edci/manage/control_queue.h"
 #include "edci/manage/device_table.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/pib_update.h"
 
 using namespace eoc;
+using device_control::logger;
 
 namespace {
-
-constexpr Logger logger{"eoc_device_control"};
 
 constexpr uint8_t int7400_device_type = 4;
 constexpr uint16_t tolerated_failures = 5;

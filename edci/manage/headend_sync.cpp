@@ -2,15 +2,16 @@
 #include <eoc/headend_sync.h>
 #include <eoc/headend_tables.h>
 
+#include "common/vlan.h"
+#include "edci/manage/loggers.h"
 #include "edci/switch/ks8695p.h"
 
 using namespace eoc;
+using conf_sync::logger;
 using ks8695p::failed;
 using ks8695p::switch_mutex;
 
 namespace {
-
-constexpr Logger logger{"eoc_conf_sync"};
 
 constexpr char load_failed[] = "**SYNC-TUVO-CONF** load TUVO config template **ERROR** !";
 constexpr char qos_failed[] = "**SYNC-TUVO-CONF** set PORT-QoS-LEVEL config **ERROR** !";
@@ -19,8 +20,6 @@ constexpr char advanced_next[] = "--TRC-- --->>> SYNC_TUVO_CONF - to sync ADVANC
 constexpr char vlans_next[] = "--TRC-- --->>> SYNC_TUVO_CONF - to sync VLAN-TABLE-ENTRIES config ...";
 constexpr char ports_next[] = "--TRC-- --->>> SYNC_TUVO_CONF - to sync PORTS-DEFINITION config ...";
 constexpr char done[] = "--TRC-- --->>> SYNC_TUVO_CONF - == DONE == !";
-
-constexpr uint32_t default_vlan = 1;
 
 // What the passes remember, under the switch's lock.
 bool programmed_once;
@@ -325,22 +324,3 @@ void sync_tuvo_conf() {
 }
 
 void sync_clt_conf(int, int) {}
-
-int vlan_list_resolving(const uint8_t* bitmap, uint32_t list[EOC_VLAN_LIST_SIZE], uint32_t highest, uint32_t* count) {
-    if (!bitmap || !count) return EOC_BAD_ARGUMENT;
-    const uint32_t bits = 8 * std::min<uint32_t>(highest / 8 + 1, EOC_VLAN_BITMAP_BYTES);
-    uint32_t found = 0;
-    for (uint32_t bit = 0; bit < bits && found < EOC_VLAN_LIST_SIZE; ++bit) {
-        if (!(bitmap[bit / 8] >> bit % 8 & 1)) continue;
-        if (list) list[found] = bit + 1;
-        ++found;
-    }
-    *count = found;
-    return EOC_OK;
-}
-
-int vlan_menber_resolving(uint32_t vlan_id, const uint32_t* list, uint8_t* found, int length) {
-    if (!list || !found) return EOC_BAD_ARGUMENT;
-    *found = std::ranges::count(std::span(list, std::max(length, 0)), vlan_id) > 0;
-    return EOC_OK;
-}

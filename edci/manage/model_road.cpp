@@ -1,18 +1,16 @@
 // Programming a CNU's switch from a model, or from a switch record by way of one.
-#include "common/logger.h"
+#include "common/vlan.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/switch_program.h"
 #include "edci/manage/switch_records.h"
 #include "edci/switch/command_block.h"
 
 using namespace eoc;
+using conf_sync::logger;
 
 namespace {
 
-constexpr Logger logger{"eoc_conf_sync"};
-
 using Model = cnu_model_elem_new;
-
-enum AdmitFilter : uint32_t { admit_all = 0, admit_uplink = 2, admit_access = 3 };
 
 void rtl8306_read_switch_model_fille_pt(Setters& program, const Model& /*model*/) {
     if (seed_command_block() != Seeding::done) program.note(CNU_MODEL_NO_BASE_FILE);
@@ -139,7 +137,7 @@ void normalise(Model& model) {
     std::ranges::fill(model.queue_weights, 1);
     for (cnu_model_port& port : model.ports) {
         port.byte11 = 0;
-        if (port.vlan_mode == no_vlan) port.pvid = default_vid;
+        if (port.vlan_mode == no_vlan) port.pvid = default_vlan;
     }
 }
 

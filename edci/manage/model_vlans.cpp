@@ -1,6 +1,7 @@
 // The VLAN table that a model's ports ask for.
 #include <optional>
 
+#include "common/vlan.h"
 #include "edci/manage/switch_program.h"
 #include "edci/manage/switch_records.h"
 
@@ -8,15 +9,13 @@ using namespace eoc;
 
 namespace {
 
-constexpr uint32_t bitmap_vids = EOC_VLAN_BITMAP_BYTES * 8;
-
 using Bitmap = std::array<uint8_t, EOC_VLAN_BITMAP_BYTES>;
 
 /// The lowest VLANs of a bitmap: as many as the switch has entries.
 class VlanList {
 public:
     explicit VlanList(const uint8_t* bitmap) {
-        vlan_list_resolving_n_vlan(bitmap, vids_, bitmap_vids - 1, &size_, RTL8306_VLAN_ENTRIES);
+        vlan_list_resolving_n_vlan(bitmap, vids_, highest_vlan_in_bitmap - 1, &size_, RTL8306_VLAN_ENTRIES);
     }
 
     bool has(uint32_t vid) const { return std::find(vids_, vids_ + size_, vid) != vids_ + size_; }
@@ -35,8 +34,8 @@ private:
 std::optional<Bitmap> bitmap_of_pvids(const cnu_model_elem_new& model) {
     Bitmap bitmap{};
     for (const cnu_model_port& port : model.ports) {
-        if (port.pvid < 1 || port.pvid > bitmap_vids) return std::nullopt;
-        bitmap[(port.pvid - 1) / 8] |= 1 << (port.pvid - 1) % 8;
+        if (port.pvid < 1 || port.pvid > highest_vlan_in_bitmap) return std::nullopt;
+        add_to_bitmap(bitmap.data(), port.pvid);
     }
     return bitmap;
 }
@@ -70,23 +69,10 @@ int Func_JudgePortModeAndVlan(const cnu_model_elem_new* model) {
     if (!model) return EOC_BAD_ARGUMENT;
     const auto without_vlans = [](const cnu_model_port& port) { return port.vlan_mode == no_vlan; };
     const auto in_a_vlan = [](const cnu_model_port& port) {
-        return port.vlan_mode != no_vlan && is_usable_vid(port.pvid);
+        return port.vlan_mode != no_vlan && is_usable_vlan(port.pvid);
     };
     if (std::ranges::all_of(model->ports, without_vlans) || std::ranges::all_of(model->ports, in_a_vlan)) return EOC_OK;
     return CNU_BAD_VLANS;
-}
-
-int vlan_list_resolving_n_vlan(const uint8_t* bitmap, uint32_t* ids, uint32_t highest, uint32_t* count, uint32_t most) {
-    if (!bitmap || !count) return EOC_BAD_ARGUMENT;
-    const uint32_t bits = std::min(highest / 8 + 1, uint32_t{EOC_VLAN_BITMAP_BYTES}) * 8;
-    uint32_t found = 0;
-    for (uint32_t bit = 0; bit < bits && found < most; ++bit) {
-        if (!(bitmap[bit / 8] >> bit % 8 & 1)) continue;
-        if (ids) ids[found] = bit + 1;
-        ++found;
-    }
-    *count = found;
-    return EOC_OK;
 }
 
 int Func_SetPvidOnly(Session* session, const cnu_model_elem_new* model) {
@@ -107,7 +93,7 @@ int Func_SetVlanAndPvid(Session* session, uint32_t uplink_vid, const cnu_model_e
     constexpr uint32_t other_than_user_ports = first_ports(all_ports) & ~first_ports(user_ports);
     if (!session || !model) return EOC_BAD_ARGUMENT;
     std::optional<Bitmap> wanted = bitmap_of_pvids(*model);
-    if (uplink_vid > highest_usable_vid || !wanted) return CNU_BAD_VLANS;
+    if (uplink_vid > highest_vlan || !wanted) return CNU_BAD_VLANS;
     for (const cnu_model_port& port : model->ports)
         std::ranges::transform(*wanted, port.vlan_bitmap, wanted->begin(), std::bit_or{});
 

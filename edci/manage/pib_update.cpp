@@ -60,7 +60,7 @@ void modify_pib_mac(const Image& image, const Mac& mac) { image.set(pib::mac, ma
 
 }  // namespace
 
-int update_dev_pib(struct int6k& session, const char* path, const char* mac) {
+int update_dev_pib(Session& session, const char* path, const char* mac) {
     PibFile file;
     if (const int failure = load(path, file)) return failure;
     const auto address = parse_mac(mac);

@@ -6,18 +6,18 @@
 #include <sys/stat.h>
 
 #include "common/heap.h"
-#include "common/logger.h"
 #include "common/replacement.h"
 #include "edci/manage/alarms.h"
 #include "edci/manage/arp.h"
 #include "edci/manage/device_table.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/white_list_ram.h"
+#include "edci/platform/interface.h"
 
 using namespace eoc;
+using prober::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 constexpr int seconds_between_announcements = 60;
 constexpr uint32_t rounds_between_load_checks = 2;
@@ -30,7 +30,7 @@ bool init_mib_table_flag;    ///< the first round is over, and the agent has bui
 
 void announce_address_when_due() {
     if (!is_due(tm_last_arp, seconds_between_announcements)) return;
-    send_arp_packet("eth1");
+    send_arp_packet(head_end_interface);
     tm_last_arp = now();
 }
 

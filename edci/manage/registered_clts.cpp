@@ -5,16 +5,15 @@
 #include <eoc/text.h>
 #include <eoc/upgrade_table.h>
 
-#include "common/logger.h"
 #include "common/mac.h"
 #include "edci/manage/device_table.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/probe_round.h"
 
 using namespace eoc;
+using prober::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 // "读取头端注册配置信息出错！": the registered CLTs cannot be read
 constexpr char registration_unreadable[] =

@@ -3,17 +3,16 @@
 #include <eoc/cnu_state.h>
 #include <eoc/cnu_switch_readers.h>
 
-#include "common/logger.h"
 #include "edci/manage/alarms.h"
 #include "edci/manage/device_table.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/probe_round.h"
 #include "edci/manage/white_list_ram.h"
 
 using namespace eoc;
+using prober::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 constexpr uint32_t rounds_between_tone_maps = 10;
 constexpr uint32_t rounds_between_link_statistics = 20;

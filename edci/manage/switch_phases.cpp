@@ -3,19 +3,19 @@
 #include <eoc/cnu_state.h>
 #include <eoc/white_list_ram.h>
 
-#include "common/logger.h"
 #include "common/mac.h"
+#include "common/vlan.h"
 #include "edci/command/sequence.h"
 #include "edci/manage/device_table.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/probe_round.h"
 #include "edci/manage/switch_records.h"
 #include "edci/switch/probe_steps.h"
 
 using namespace eoc;
+using prober::logger;
 
 namespace {
-
-constexpr Logger logger{"dev_control_thd"};
 
 constexpr uint32_t switch_timeout_ms = 300;
 constexpr uint32_t compared_model_characters = 6;
@@ -56,8 +56,8 @@ int read_switch(const char* mac, di_elem& state) {
     const CommandLock lock;
     if (!lock) return EOC_BUSY;
     set_text(state.mac, mac_text(mac));
-    for (const ProbeStep& step : g_probe_cnu_switch) {
-        if (const int result = step.run(&int6k, &state)) return result;
+    for (const ProbeStep step : g_probe_cnu_switch) {
+        if (const int result = step(&int6k, &state)) return result;
     }
     return EOC_OK;
 }
@@ -172,7 +172,7 @@ void apply_stored_settings(Device& cnu, const rtk8306_dev_elem& settings) {
 /// open.
 int program_closed_ports(const Device& cnu, rtk8306_dev_elem settings) {
     for (rtk8306_port& port : settings.ports) {
-        if (!is_usable_vid(port.pvid)) port.pvid = default_vid;
+        if (!is_usable_vlan(port.pvid)) port.pvid = default_vlan;
     }
     return set_one_cnu_config(&int6k, cnu.mac(), &settings);
 }

@@ -2,15 +2,16 @@
 
 #include <cerrno>
 
-#include "common/logger.h"
+#include "edci/manage/loggers.h"
 #include "edci/manage/switch_records.h"
 #include "edci/platform/hex.h"
+#include "edci/platform/message.h"
 #include "edci/switch/command_block.h"
 
 namespace eoc {
 namespace {
 
-constexpr Logger logger{"eoc_conf_sync"};
+using conf_sync::logger;
 
 int seed_or_log() {
     const Seeding outcome = seed_command_block();
@@ -56,7 +57,7 @@ int Setters::set_pvids(int uplink_vid, const uint32_t* user_pvids, bool tagged) 
 
 int address_cnu(Session* session, const char* mac) {
     if (const int result = judge_dev_mac_illegal(mac)) return result;
-    const Text<mac_text_size + 1> text(mac_text(mac));
+    const MacText text(mac_text(mac));
     if (!parse_mac(text.c_str())) return CNU_BAD_MAC;
     return set_peer(session, text.c_str());
 }
@@ -80,7 +81,7 @@ int SwitchProgram::store(const char* failure_text) {
 
 int judge_dev_mac_illegal(const char* mac) {
     if (!mac) return EOC_BAD_ARGUMENT;
-    for (const char* reserved : {"", "00:00:00:00:00:00", "FF:FF:FF:FF:FF:FF", "00:B0:52:00:00:01"}) {
+    for (const char* reserved : {"", "00:00:00:00:00:00", "FF:FF:FF:FF:FF:FF", eoc::lma_text}) {
         if (eoc::same_mac(mac, reserved)) return CNU_BAD_MAC;
     }
     return EOC_OK;

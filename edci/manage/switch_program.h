@@ -17,24 +17,11 @@
 #include "common/mac.h"
 #include "common/text.h"
 #include "edci/command/sequence.h"
+#include "edci/switch/cnu_terms.h"
 
 namespace eoc {
 
-/// Counts of ports, from port 0 on.
-inline constexpr uint32_t user_ports = EOC_CNU_PORTS;
-inline constexpr uint32_t user_and_uplink_ports = 5;
-inline constexpr uint32_t all_ports = 6;
-
-inline constexpr uint32_t uplink_port = 4;
-inline constexpr uint32_t queue_count = 4;
 inline constexpr uint32_t loop_time_code = 3;
-
-/// The mask of the first `count` ports.
-constexpr uint32_t first_ports(uint32_t count) { return (1U << count) - 1; }
-
-enum TagMode : uint32_t { tag_replace = 0, tag_remove = 1, tag_insert = 2, tag_keep = 3 };
-enum StormFilter : uint32_t { broadcast_storm = 1, multicast_storm = 2, unknown_unicast_storm = 3 };
-enum PrioritySource : uint32_t { tag_priority_source = 2, port_priority_source = 3 };
 
 /// A rate limit in the records' unit, Mbit/s times 1,024, as SetPortSpeed takes it. Only whole Mbit/s count.
 uint32_t rate_code(uint32_t rate);
@@ -119,7 +106,7 @@ public:
 
 private:
     CommandLock lock_;
-    Text<mac_text_size + 1> mac_;
+    MacText mac_;
 };
 
 }  // namespace eoc

@@ -6,19 +6,9 @@
 #include <algorithm>
 #include <tuple>
 
+#include "edci/switch/cnu_terms.h"
+
 namespace eoc {
-
-enum VlanMode : uint8_t { no_vlan = 0, access_port = 1, trunk_port = DI_VLAN_MODE_TRUNK };
-
-inline constexpr uint32_t default_vid = 1;
-inline constexpr uint32_t highest_usable_vid = 4094;
-
-constexpr bool is_usable_vid(uint32_t vid) { return vid >= 1 && vid <= highest_usable_vid; }
-
-inline constexpr uint32_t rate_units_per_megabit = 1024;
-
-/// The ports' own speed, which as a limit is none.
-inline constexpr uint32_t line_rate = 100 * rate_units_per_megabit;
 
 template <class Value, class Record>
 concept Like = std::same_as<std::remove_const_t<Value>, Record>;

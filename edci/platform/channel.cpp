@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netpacket/packet.h>
 
+#include "common/text.h"
 #include "edci/platform/hex.h"
 #include "edci/platform/interface.h"
 #include "edci/platform/wait.h"
@@ -81,7 +82,7 @@ int passed(const Channel& wire, Bytes buffer, int length) {
 }  // namespace
 
 bool openchannel(Channel& wire) {
-    const char* ifname = wire.ifname ? wire.ifname : "";
+    const char* ifname = or_empty(wire.ifname);
     closechannel(wire);
     if (!can_reuse(ifname) && !renew_socket(ifname)) return false;
 

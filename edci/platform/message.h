@@ -11,6 +11,7 @@ namespace eoc {
 
 /// The local management address, to which every chip answers.
 inline constexpr Mac LMA{0x00, 0xB0, 0x52, 0x00, 0x00, 0x01};
+inline constexpr char lma_text[] = "00:B0:52:00:00:01";
 
 using Oui = std::array<uint8_t, 3>;
 inline constexpr Oui vendor_oui{LMA[0], LMA[1], LMA[2]};

@@ -26,4 +26,9 @@ inline int wait_for(int descriptor, short events, int milliseconds) {
 /// A pause that a signal does not cut short.
 inline void pause_ms(int milliseconds) { wait_for(/*descriptor=*/-1, 0, milliseconds); }
 
+/// Counts to so many thousands: the short pause that a switch needs between two accesses.
+inline void spin(int64_t thousands) {
+    for (int64_t left = thousands * 1000; left > 0; --left) asm volatile("");  // which no optimiser removes
+}
+
 }  // namespace eoc

@@ -8,10 +8,9 @@
 
 #include "common/bytes.h"
 #include "common/mac.h"
+#include "common/vlan.h"
 
 namespace eoc {
-
-inline constexpr size_t vlan_tag_size = 4;
 
 /// The longest frame that the services take in.
 inline constexpr size_t frame_buffer_size = 2048;

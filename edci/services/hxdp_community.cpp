@@ -2,9 +2,9 @@
 #include <eoc/hxdp.h>
 #include <strings.h>
 
+#include "common/lines.h"
 #include "common/lock.h"
 #include "common/replacement.h"
-#include "edci/services/lines.h"
 
 using namespace eoc;
 

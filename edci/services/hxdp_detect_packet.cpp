@@ -35,7 +35,7 @@ void store_address(Address& field, const char* text) { Writer(field.ipv4).put(in
 // The start.
 
 void load_state_file() {
-    if (access(state_path, F_OK) != 0) run_shell("/bin/touch /syscfg/net-snmp/etc/hxdp.conf");
+    if (!file_exists(state_path)) run_shell("/bin/touch /syscfg/net-snmp/etc/hxdp.conf");
     if (const Descriptor file = open_file(state_path, O_RDWR)) file.read_all(mutable_bytes_of(gHxdpPayload));
 }
 
@@ -92,12 +92,6 @@ void send_announce(int socket) {
     sendto_raw_packet(socket, frame, tagged ? HXDP_TAGGED_ANNOUNCE_SIZE : HXDP_ANNOUNCE_SIZE);
 }
 
-/// A clock that was set back must not silence the box until it has caught up.
-bool announce_is_due(uint32_t last_announce) {
-    const int64_t elapsed = seconds_since(last_announce);
-    return elapsed > gHxdp_T1 || elapsed < 0;
-}
-
 }  // namespace
 
 int hxdp_pthread() {
@@ -131,7 +125,7 @@ int hxdp_main() {
             logger.common("--\xCA\xD5\xB5\xBD\xB1\xA8\xCE\xC4------", 1);  // 收到报文: frame received
             receiv_raw_packet(socket.get(), own_mac.data());
         }
-        if (announce_is_due(last_announce)) {
+        if (is_due(last_announce, gHxdp_T1)) {
             last_announce = now();
             send_announce(socket.get());
         }

@@ -3,6 +3,7 @@
 
 #include "common/replacement.h"
 #include "common/shell.h"
+#include "common/vlan.h"
 #include "edci/platform/interface.h"
 #include "edci/platform/settings.h"
 #include "edci/services/hxdp.h"
@@ -11,8 +12,6 @@ using namespace eoc;
 using namespace eoc::hxdp;
 
 namespace {
-
-constexpr uint16_t highest_vlan = 4094;
 
 // Addresses. What goes into a command is written here from four bytes, so neither a frame nor a file can change one.
 
@@ -66,7 +65,7 @@ int put_port_into_vlan(tuvo_switch_table* table, void* context) {
     if (vlan == 0) {
         clear(port.vlan_map);
     } else {
-        port.vlan_map[(vlan - 1) / 8] |= 1 << (vlan - 1) % 8;
+        add_to_bitmap(port.vlan_map, vlan);
     }
     return tuvo_switch_ks8695_set_port_elem(TUVO_MANAGEMENT_PORT, &port);
 }

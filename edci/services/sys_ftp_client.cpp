@@ -1,11 +1,11 @@
 #include <arpa/inet.h>
 #include <eoc/ftp.h>
-#include <netdb.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
 #include "common/descriptor.h"
 #include "common/logger.h"
+#include "edci/platform/host.h"
 #include "edci/platform/interface.h"
 #include "edci/platform/wait.h"
 #include "edci/services/ftp_reply.h"
@@ -27,8 +27,7 @@ constexpr int login_refused = 0;
 static_assert(Reply::kept_size == FTP_REPLY_SIZE);
 
 int fail(const char* message, int line = __builtin_LINE()) {
-    logger.common(message, 0, line);
-    return FTP_FAILED;
+    return logger.fail_in_common(FTP_FAILED, message, 0, line);
 }
 
 // Connections.
@@ -172,12 +171,9 @@ int fill_host_addr(const char* server, sockaddr_in* out, int port) {
     if (port < 1 || port > UINT16_MAX) return FTP_BAD_PORT;
     if (!server || !out) return FTP_UNKNOWN_HOST;
 
-    const addrinfo wanted{.ai_family = AF_INET, .ai_socktype = SOCK_STREAM};
-    addrinfo* found = nullptr;
-    if (getaddrinfo(server, nullptr, &wanted, &found) != 0) return FTP_UNKNOWN_HOST;
-    std::memcpy(out, found->ai_addr, sizeof *out);
-    freeaddrinfo(found);
-    out->sin_port = htons(port);
+    const std::optional<in_addr> host = look_up_host(server);
+    if (!host) return FTP_UNKNOWN_HOST;
+    *out = {.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = *host};
     return address_filled;
 }
 

@@ -2,9 +2,10 @@
 #include <eoc/device_info.h>
 #include <sys/stat.h>
 
+#include "common/lines.h"
 #include "common/shell.h"
 #include "edci/manage/control_queue.h"
-#include "edci/services/lines.h"
+#include "edci/platform/message.h"
 #include "edci/services/upgrade.h"
 
 using namespace eoc;
@@ -76,7 +77,7 @@ bool queue_request(dcl_op op, uint32_t index, bool follows_firmware = false) {
         // While the queue is held, the firmware has either left its outcome in the row or shares the PIB's pass.
         if (follows_firmware && has_failed(index)) return UPGRADE_FAILED;
         // It takes the CNU's address from the row, not from the request.
-        return queue.add("00:B0:52:00:00:01", DI_ROLE_CNU, op, index);
+        return queue.add(lma_text, DI_ROLE_CNU, op, index);
     };
     int result = add();
     for (int waited = 0; result == EOC_BUSY && waited < queue_patience_seconds; ++waited) {

@@ -130,7 +130,7 @@ int web_upgrade_main() {
 
     remove_old_software();
     run_command("cp -a /tmp/upgrade.bin /syscfg");
-    if (access(installed_image, F_OK) != 0) return UPGRADE_FAILED;
+    if (!file_exists(installed_image)) return UPGRADE_FAILED;
     if (checkUpgrade(installed_image) != EOC_OK) {
         logger.common("==>> syscfg/upgrade.bin exit,but invalid", 0);
         return UPGRADE_FAILED;

@@ -5,6 +5,7 @@
 #include "common/logger.h"
 #include "common/shell.h"
 #include "common/thread.h"
+#include "common/vlan.h"
 #include "edci/platform/channel.h"
 #include "edci/platform/interface.h"
 #include "edci/services/ethernet.h"
@@ -18,7 +19,6 @@ constexpr Logger logger{"vlan_tag"};
 constexpr int failed = -1;
 constexpr int no_sending_socket = 1;
 
-constexpr uint32_t highest_vlan = 4096;
 constexpr size_t shortest_frame = 21;
 
 // Leaves room for the tag in a full-sized segment.
@@ -62,7 +62,7 @@ int port_link_thread_create() {
     ks8695_port_elem port{};
     if (tuvo_switch_ks8695_get_port_elem(TUVO_MANAGEMENT_PORT, &port) != EOC_OK) return failed;
     if (port.vlan_id == 0) return EOC_OK;
-    if (port.vlan_id > highest_vlan) return failed;
+    if (port.vlan_id > highest_vlan_in_bitmap) return failed;
 
     run_shell(clamp_segment_size);
     g_manege_vlan = static_cast<int>(port.vlan_id);

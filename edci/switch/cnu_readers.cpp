@@ -6,7 +6,6 @@
 
 #include "common/bytes.h"
 #include "edci/command/exchange.h"
-#include "edci/command/sequence.h"
 
 using namespace eoc;
 using command::logger;

@@ -1,6 +1,7 @@
 #include "edci/switch/command_block.h"
 
 #include "common/descriptor.h"
+#include "edci/platform/channel.h"
 
 namespace eoc {
 namespace {
@@ -47,7 +48,7 @@ int command_block_status() { return command_lost ? EOC_TABLE_FULL : EOC_OK; }
 
 using namespace eoc;
 
-int smiWrite(struct int6k* /*session*/, uint32_t phy, uint32_t reg, uint16_t data, uint16_t mask) {
+int smiWrite(Session* /*session*/, uint32_t phy, uint32_t reg, uint16_t data, uint16_t mask) {
     if (g_cmd_count < block_capacity) {
         g_cmd_buf_block[g_cmd_count++] = {write_frame_head(phy, reg), data, mask};
     } else {

@@ -50,21 +50,17 @@ constexpr size_t unpadded_length(size_t command_count) {
     return offsetof(SwitchCommandBlock, commands) + command_count * sizeof(SmiCommand);
 }
 
-int fail(rtl8306_result code, const char* message, int value, int line = __builtin_LINE()) {
-    logger.common(message, value, line);
-    return code;
-}
-
 int fail_start(int result, int line = __builtin_LINE()) {
-    return fail(RTL8306_START_FAILED, "--RTL8036-- CalcCheckSum: dcc_mod_sess_start **ERROR** !", result, line);
+    return logger.fail_in_common(RTL8306_START_FAILED, "--RTL8036-- CalcCheckSum: dcc_mod_sess_start **ERROR** !",
+                                 result, line);
 }
 
 /// Lays the buffered commands out in g_write_buf, unless the CNU would replay only a part of what was meant.
 int stage_commands(Module& module) {
     const auto commands = buffered_commands();
     if (commands.size() > max_stored_commands || command_block_status() != EOC_OK) {
-        return fail(RTL8306_BLOCK_UNFIT, "--RTL8036-- too many commands in buffered block, not stored !",
-                    commands.size());
+        return logger.fail_in_common(RTL8306_BLOCK_UNFIT,
+                                     "--RTL8036-- too many commands in buffered block, not stored !", commands.size());
     }
 
     clear(g_write_buf);
@@ -77,7 +73,8 @@ int stage_commands(Module& module) {
 
 int add_checksum(Module& module) {
     const int done = CalcCheckSum(module.image.data(), module.image.size(), mutable_bytes_of(module.checksum).data());
-    return done ? EOC_OK : fail(RTL8306_BLOCK_UNFIT, "--RTL8036-- CalcCheckSum: CalcCheckSum ERROR !", done);
+    return done ? EOC_OK
+                : logger.fail_in_common(RTL8306_BLOCK_UNFIT, "--RTL8036-- CalcCheckSum: CalcCheckSum ERROR !", done);
 }
 
 /// The messages of a session that follow its start.
@@ -93,7 +90,8 @@ struct Transfer {
     int write_full_chunks(const Module& module) const {
         for (size_t offset = 0; offset + chunk_size <= module.image.size(); offset += chunk_size) {
             if (const int result = write_chunk(module, offset, chunk_size)) {
-                return fail(RTL8306_CHUNK_FAILED, "--RTL8036-- CalcCheckSum: dcc_mod_sess_write **ERROR** !", result);
+                return logger.fail_in_common(RTL8306_CHUNK_FAILED,
+                                             "--RTL8036-- CalcCheckSum: dcc_mod_sess_write **ERROR** !", result);
             }
             pause_ms(chunk_pause_ms);
         }
@@ -105,14 +103,15 @@ struct Transfer {
         const size_t rest = module.image.size() % chunk_size;
         const int result = write_chunk(module, module.image.size() - rest, rest);
         if (result == EOC_OK) return EOC_OK;
-        return fail(RTL8306_LAST_CHUNK_FAILED, "--RTL8036-- CalcCheckSum: dcc_mod_sess_write the last pack **ERROR** !",
-                    result);
+        return logger.fail_in_common(RTL8306_LAST_CHUNK_FAILED,
+                                     "--RTL8036-- CalcCheckSum: dcc_mod_sess_write the last pack **ERROR** !", result);
     }
 
     int commit() const {
         const int result = dcc_mod_sess_commit(session, session_id);
         if (result == EOC_OK) return EOC_OK;
-        return fail(RTL8306_COMMIT_FAILED, "--RTL8036-- CalcCheckSum: dcc_mod_sess_commit **ERROR** !", result);
+        return logger.fail_in_common(RTL8306_COMMIT_FAILED, "--RTL8036-- CalcCheckSum: dcc_mod_sess_commit **ERROR** !",
+                                     result);
     }
 };
 

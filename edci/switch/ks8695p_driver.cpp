@@ -2,6 +2,7 @@
 #include <linux/sockios.h>
 
 #include "edci/platform/interface.h"
+#include "edci/platform/wait.h"
 #include "edci/switch/ks8695p.h"
 
 namespace eoc::ks8695p {
@@ -56,6 +57,6 @@ int write_register(uint32_t reg, uint32_t value, Failures failures) {
 }  // namespace eoc::ks8695p
 
 int delay_sleep(int thousands) {
-    for (int64_t left = int64_t{thousands} * 1000; left > 0; --left) asm volatile("");  // which no optimiser removes
+    eoc::spin(thousands);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/text.h"
 #include "edci/switch/ks8695p.h"
 
 using namespace eoc;
@@ -137,7 +138,7 @@ int gw_ks8695p_RegVal2String(uint32_t value, char text[KS8695P_BIT_TEXT_SIZE]) {
 
 uint32_t gw_ks8695p_String_2_bits(const char* text) {
     uint32_t value = 0;
-    for (const char character : std::string_view(text ? text : "")) {
+    for (const char character : std::string_view(or_empty(text))) {
         if (character >= '0' && character <= '9') value = value << 1 | (character != '0');
     }
     return value;

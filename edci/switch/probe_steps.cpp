@@ -1,24 +1,17 @@
-#include "edci/switch/probe_steps.h"
-
+// The steps that read a CNU's switch into a device record.
+#include <eoc/cnu_switch_readers.h>
 #include <eoc/cnu_switch_vlan.h>
 
 #include <algorithm>
 
 #include "common/bytes.h"
+#include "common/vlan.h"
 #include "edci/command/sequence.h"
+#include "edci/switch/cnu_terms.h"
 
 using namespace eoc;
 
 namespace {
-
-// The record's VLAN modes, of the switch and of a port.
-constexpr uint8_t vlan_mode_off = 0;
-constexpr uint8_t vlan_mode_on = 1;
-
-/// The admit filter of a port that carries one VLAN; any other makes it a trunk.
-constexpr uint32_t access_filter = 3;
-
-constexpr uint32_t rate_units_per_megabit = 1024;
 
 /// Has `read` fill the first `count` ports of the record, until it fails.
 int each_port(const Session* session, di_elem* cnu, auto read, size_t count = EOC_CNU_PORTS) {
@@ -36,8 +29,6 @@ int fill_ports(Session* session, di_elem* cnu, Value di_port::*field,
     const auto read = [&](uint8_t number, di_port& port) { return reader(session, cnu->mac, number, &(port.*field)); };
     return each_port(session, cnu, read, count);
 }
-
-void join_vlan(di_port& port, uint32_t vid) { port.vlan_bitmap[(vid - 1) / 8] |= 1 << (vid - 1) % 8; }
 
 }  // namespace
 
@@ -68,15 +59,15 @@ int probe_get_cnu_vlan_model(Session* session, di_elem* cnu) {
 
     uint32_t tags_ignored = 0;
     if (const int result = dcc_rtl8306_get_VLAN_mode_tag(session, cnu->mac, &tags_ignored)) return result;
-    cnu->vlan_mode = tags_ignored ? vlan_mode_off : vlan_mode_on;
+    cnu->vlan_mode = !tags_ignored;
     return each_port(session, cnu, [&](uint8_t number, di_port& port) -> int {
         if (tags_ignored) {
-            port.vlan_mode = vlan_mode_off;
+            port.vlan_mode = no_vlan;
             return EOC_OK;
         }
         uint32_t filter = 0;
         if (const int result = rtl8306_getAsicadmintag_fiter(session, number, &filter)) return result;
-        port.vlan_mode = filter == access_filter ? vlan_mode_on : uint8_t{DI_VLAN_MODE_TRUNK};
+        port.vlan_mode = filter == admit_access ? access_port : trunk_port;
         return EOC_OK;
     });
 }
@@ -114,10 +105,12 @@ int probe_get_cnu_vlan_prio(Session* session, di_elem* cnu) {
 
 int probe_get_cnu_port_storm(Session* session, di_elem* cnu) {
     if (!session || !cnu) return EOC_BAD_ARGUMENT;
-    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, 1, &cnu->storm1_enable)) return result;
+    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, broadcast_storm, &cnu->storm1_enable))
+        return result;
     if (const int result = dcc_get_cnu_switch_storm_lever(session, cnu->mac, &cnu->storm_level)) return result;
-    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, 2, &cnu->storm2_enable)) return result;
-    return dcc_get_cnu_switch_strom_en(session, cnu->mac, 3, &cnu->storm3_enable);
+    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, multicast_storm, &cnu->storm2_enable))
+        return result;
+    return dcc_get_cnu_switch_strom_en(session, cnu->mac, unknown_unicast_storm, &cnu->storm3_enable);
 }
 
 int probe_get_cnu_auto_full(Session* session, di_elem* cnu) { return session && cnu ? EOC_OK : EOC_BAD_ARGUMENT; }
@@ -134,7 +127,7 @@ int Func_GetEveryPortVlanID(Session* session, di_elem* cnu) {
 
     for (size_t entry = 0; entry < user_entries && vids[entry] != 0; ++entry) {
         for (size_t port = 0; port < EOC_CNU_PORTS; ++port) {
-            if (members[entry] >> port & 1) join_vlan(cnu->ports[port], vids[entry]);
+            if (members[entry] >> port & 1) add_to_bitmap(cnu->ports[port].vlan_bitmap, vids[entry]);
         }
     }
     return EOC_OK;

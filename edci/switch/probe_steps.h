@@ -3,18 +3,17 @@
 
 #include <eoc/cnu_switch_readers.h>
 
+#include "edci/platform/channel.h"
+
 namespace eoc {
 
-struct ProbeStep {
-    uint32_t index;
-    int (*run)(struct int6k* session, di_elem* cnu);
-};
+using ProbeStep = int (*)(Session* session, di_elem* cnu);
 
-// Index 8 would be probe_get_cnu_auto_full, which has nothing to fill.
+/// Without probe_get_cnu_auto_full, which has nothing to fill.
 inline constexpr ProbeStep g_probe_cnu_switch[] = {
-    {0, probe_get_cnu_port_num},   {1, probe_get_cnu_port_en},    {2, probe_get_cnu_vlan},
-    {3, probe_get_cnu_vlan_model}, {4, probe_get_cnu_rate_limit}, {5, probe_get_cnu_link_state},
-    {6, probe_get_cnu_port_prio},  {7, probe_get_cnu_vlan_prio},  {9, probe_get_cnu_port_storm},
+    probe_get_cnu_port_num,   probe_get_cnu_port_en,    probe_get_cnu_vlan,
+    probe_get_cnu_vlan_model, probe_get_cnu_rate_limit, probe_get_cnu_link_state,
+    probe_get_cnu_port_prio,  probe_get_cnu_vlan_prio,  probe_get_cnu_port_storm,
 };
 
 }  // namespace eoc

@@ -2,6 +2,7 @@
 #include "edci/switch/rtl8306.h"
 
 #include "edci/command/sequence.h"
+#include "edci/platform/wait.h"
 
 using namespace eoc;
 using namespace eoc::rtl8306;
@@ -17,7 +18,7 @@ constexpr uint8_t select_register = 16;
 constexpr uint16_t select_mask = 0x8002;
 constexpr uint16_t select_data[] = {0x0002, 0x8002, 0x0000, 0x8000};
 
-constexpr bool exists(uint32_t phy, uint32_t reg, uint32_t page) {
+constexpr bool is_register(uint32_t phy, uint32_t reg, uint32_t page) {
     return phy <= last_phy && reg <= last_register && page < std::size(select_data);
 }
 
@@ -63,14 +64,10 @@ int read(Session* session, const Field& field, uint32_t* value) {
 
 }  // namespace eoc::rtl8306
 
-void delay_sleep1(uint32_t thousands) {
-    for (uint64_t left = uint64_t{thousands} * 1000; left > 0; --left) {
-        asm volatile("");  // keeps the loop from being optimised away
-    }
-}
+void delay_sleep1(uint32_t thousands) { spin(thousands); }
 
 int rtl8306_setAsicPhyReg(Session* session, uint32_t phy, uint32_t reg, uint32_t page, uint16_t data, uint16_t mask) {
-    if (!exists(phy, reg, page)) return EOC_BAD_ARGUMENT;
+    if (!is_register(phy, reg, page)) return EOC_BAD_ARGUMENT;
     smiWrite(session, select_phy, select_register, select_data[page], select_mask);
     return smiWrite(session, phy, reg, data, mask);
 }
@@ -81,7 +78,7 @@ int rtl8306_setAsicPhyRegBit(Session* session, uint32_t phy, uint32_t reg, uint3
 }
 
 int rtl8306_getAsicPhyReg(Session* session, uint32_t phy, uint32_t reg, uint32_t page, uint32_t* out) {
-    if (!exists(phy, reg, page) || !out) return EOC_BAD_ARGUMENT;
+    if (!is_register(phy, reg, page) || !out) return EOC_BAD_ARGUMENT;
     const CommandLock lock;  // so that peer and page stay until the register is read
     if (!lock) return EOC_BUSY;
 

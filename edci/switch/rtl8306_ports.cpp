@@ -5,6 +5,7 @@
 
 #include "edci/switch/rtl8306.h"
 
+using namespace eoc;
 using namespace eoc::rtl8306;
 
 namespace {
@@ -67,15 +68,15 @@ constexpr Field bridging_mac(uint32_t pair) { return whole_register(3, 16 + pair
 
 // Power and link.
 
-int OpenPort(struct int6k* session, uint32_t port) {
+int OpenPort(Session* session, uint32_t port) {
     return port > uplink_port ? EOC_BAD_ARGUMENT : append_among_ones(session, port_power(port), 1);
 }
 
-int ClosePort(struct int6k* session, uint32_t port) {
+int ClosePort(Session* session, uint32_t port) {
     return port > uplink_port ? EOC_BAD_ARGUMENT : append(session, port_power(port), 0);
 }
 
-int GetPortStateNow(struct int6k* session, uint32_t port, uint8_t* powered) {
+int GetPortStateNow(Session* session, uint32_t port, uint8_t* powered) {
     if (port > uplink_port || !powered) return EOC_BAD_ARGUMENT;
     uint32_t on = 0;
     if (const int result = read(session, port_power(port), &on)) return result;
@@ -83,16 +84,16 @@ int GetPortStateNow(struct int6k* session, uint32_t port, uint8_t* powered) {
     return EOC_OK;
 }
 
-int SetPortState(struct int6k* session, uint32_t port, uint32_t state) {
+int SetPortState(Session* session, uint32_t port, uint32_t state) {
     if (port == 0 || port > uplink_port) return EOC_BAD_ARGUMENT;
     return state == 1 ? ClosePort(session, port) : EOC_OK;
 }
 
-int rtl8306_getAsicPHYLinkStatus(struct int6k* session, uint32_t phy, uint32_t* up) {
+int rtl8306_getAsicPHYLinkStatus(Session* session, uint32_t phy, uint32_t* up) {
     return read(session, link_up(phy), up);
 }
 
-int rtl8306_getAsicPHYPortsAmount(struct int6k* session, uint32_t* ports) {
+int rtl8306_getAsicPHYPortsAmount(Session* session, uint32_t* ports) {
     static constexpr Field witnesses[] = {partner_ability(0), partner_ability(5), advertisement(5), advertisement(6),
                                           partner_ability(6)};
     constexpr int witnesses_needed = 4;
@@ -110,8 +111,8 @@ int rtl8306_getAsicPHYPortsAmount(struct int6k* session, uint32_t* ports) {
 
 // Speed and duplex.
 
-int rtl8306_setAsicEthernetPHY(struct int6k* session, uint32_t phy, uint32_t negotiate, uint32_t capability,
-                               uint32_t speed, uint32_t full_duplex) {
+int rtl8306_setAsicEthernetPHY(Session* session, uint32_t phy, uint32_t negotiate, uint32_t capability, uint32_t speed,
+                               uint32_t full_duplex) {
     if (phy > last_phy || capability < RTL8306_100_FULL || capability > RTL8306_10_HALF) return EOC_BAD_ARGUMENT;
     if (speed != 10 && speed != 100) return EOC_BAD_ARGUMENT;
 
@@ -123,7 +124,7 @@ int rtl8306_setAsicEthernetPHY(struct int6k* session, uint32_t phy, uint32_t neg
     return append(session, control(phy), settings);
 }
 
-int rtl8306_getAsicEthernetPHY(struct int6k* session, uint32_t phy, uint32_t* negotiate, uint32_t* capability,
+int rtl8306_getAsicEthernetPHY(Session* session, uint32_t phy, uint32_t* negotiate, uint32_t* capability,
                                uint32_t* speed, uint32_t* full_duplex) {
     if (!session || !negotiate || !capability || !speed || !full_duplex) return EOC_BAD_ARGUMENT;
     if (phy > last_phy) return RTL8306_OUT_OF_RANGE;
@@ -142,7 +143,7 @@ int rtl8306_getAsicEthernetPHY(struct int6k* session, uint32_t phy, uint32_t* ne
     return EOC_OK;
 }
 
-int SetPortMode(struct int6k* session, uint32_t phy, int speed_code, int duplex_code, int forced) {
+int SetPortMode(Session* session, uint32_t phy, int speed_code, int duplex_code, int forced) {
     uint32_t capability = RTL8306_10_HALF;
     if (speed_code == 0 && duplex_code == 0) capability = RTL8306_100_FULL;
     if (speed_code == 0 && duplex_code == 1) capability = RTL8306_100_HALF;
@@ -155,21 +156,21 @@ int SetPortMode(struct int6k* session, uint32_t phy, int speed_code, int duplex_
 
 // Rates.
 
-int rtl8306_setAsicQosPortRate(struct int6k* session, uint32_t port, uint32_t rate, uint32_t direction, uint32_t on) {
+int rtl8306_setAsicQosPortRate(Session* session, uint32_t port, uint32_t rate, uint32_t direction, uint32_t on) {
     if (port > last_port || rate > RTL8306_RATE_UNLIMITED || direction > 1) return EOC_BAD_ARGUMENT;
     const RateLimit limit = rate_limit(port, direction);
     const int result = append(session, limit.on, on != 0);
     return on ? append(session, limit.rate, rate) : result;
 }
 
-int rtl8306_getAsicQosPortRate(struct int6k* session, uint32_t port, uint32_t* rate, uint32_t direction, uint32_t* on) {
+int rtl8306_getAsicQosPortRate(Session* session, uint32_t port, uint32_t* rate, uint32_t direction, uint32_t* on) {
     if (port > last_port || direction > 1 || !rate || !on) return EOC_BAD_ARGUMENT;
     const RateLimit limit = rate_limit(port, direction);
     if (const int result = read(session, limit.on, on)) return result;
     return read(session, limit.rate, rate);
 }
 
-int SetPortSpeed(struct int6k* session, uint32_t port, uint32_t rate, uint32_t direction) {
+int SetPortSpeed(Session* session, uint32_t port, uint32_t rate, uint32_t direction) {
     if (!session) return EOC_BAD_ARGUMENT;
     if (port > last_port || direction > 1) return RTL8306_OUT_OF_RANGE;
     if (rate != 0 && rate < RTL8306_RATE_UNLIMITED) {
@@ -180,7 +181,7 @@ int SetPortSpeed(struct int6k* session, uint32_t port, uint32_t rate, uint32_t d
     return rtl8306_setAsicQosPortRate(session, port, RTL8306_RATE_UNLIMITED, direction, direction == 0);
 }
 
-int Func_SetPortRateCtrlEnable(struct int6k* session, uint32_t port, uint32_t on, uint32_t value) {
+int Func_SetPortRateCtrlEnable(Session* session, uint32_t port, uint32_t on, uint32_t value) {
     if (!session) return EOC_BAD_ARGUMENT;
     if (port > last_port || on > 1) return RTL8306_OUT_OF_RANGE;
 
@@ -192,29 +193,29 @@ int Func_SetPortRateCtrlEnable(struct int6k* session, uint32_t port, uint32_t on
                                  mask);
 }
 
-int rtl8306_setAsicQosAutoTurnOffFlowControl(struct int6k* session, uint32_t on) {
+int rtl8306_setAsicQosAutoTurnOffFlowControl(Session* session, uint32_t on) {
     return append(session, flow_control_auto_off, on != 0);
 }
 
 // Loop detection.
 
-int rtl8306_setAsicLoopen(struct int6k* session, uint32_t on) {
+int rtl8306_setAsicLoopen(Session* session, uint32_t on) {
     return !session || on > 1 ? EOC_BAD_ARGUMENT : append(session, loop_detection, on);
 }
 
-int rtl8306_set_loop_time(struct int6k* session, uint32_t code) {
+int rtl8306_set_loop_time(Session* session, uint32_t code) {
     if (!session) return EOC_BAD_ARGUMENT;
     append(session, loop_time(0), code);
     return append(session, loop_time(1), code);
 }
 
-int rtl8306_loop_detect_time(struct int6k* session, uint32_t code) { return rtl8306_set_loop_time(session, code); }
+int rtl8306_loop_detect_time(Session* session, uint32_t code) { return rtl8306_set_loop_time(session, code); }
 
-int rtl8306_getAsicLoopDetection(struct int6k* session, uint32_t port, uint32_t* loop) {
+int rtl8306_getAsicLoopDetection(Session* session, uint32_t port, uint32_t* loop) {
     return port >= EOC_CNU_PORTS ? EOC_BAD_ARGUMENT : read(session, loop_found(port), loop);
 }
 
-int rtl8306_setbridging_mac(struct int6k* session, const uint8_t mac[6]) {
+int rtl8306_setbridging_mac(Session* session, const uint8_t mac[6]) {
     if (!session || !mac) return EOC_BAD_ARGUMENT;
     const uint8_t last_byte = mac[5] + 1;
     append(session, bridging_mac(0), mac[0] | mac[1] << 8);

@@ -68,7 +68,7 @@ constexpr Field remarked_priority(uint32_t index) {
     return {.phy = 0, .reg = 24, .page = 3, .bit = 3 * index, .width = 3};
 }
 
-int append_priority(struct int6k* session, const Field& field, uint32_t priority) {
+int append_priority(Session* session, const Field& field, uint32_t priority) {
     return priority > last_priority ? EOC_BAD_ARGUMENT : append(session, field, priority);
 }
 
@@ -76,27 +76,27 @@ int append_priority(struct int6k* session, const Field& field, uint32_t priority
 
 // What each source offers.
 
-int rtl8306_setAsicQosPortBasedPriority(struct int6k* session, uint32_t port, uint32_t priority) {
+int rtl8306_setAsicQosPortBasedPriority(Session* session, uint32_t port, uint32_t priority) {
     return port > last_port ? EOC_BAD_ARGUMENT : append_priority(session, port_priority(port), priority);
 }
 
-int SetPortQoS(struct int6k* session, uint32_t port, uint32_t priority) {
+int SetPortQoS(Session* session, uint32_t port, uint32_t priority) {
     return rtl8306_setAsicQosPortBasedPriority(session, port, priority);
 }
 
-int rtl8306_getAsicQosPortBasedPriority(struct int6k* session, uint32_t port, uint32_t* priority) {
+int rtl8306_getAsicQosPortBasedPriority(Session* session, uint32_t port, uint32_t* priority) {
     return port > last_port ? EOC_BAD_ARGUMENT : read(session, port_priority(port), priority);
 }
 
-int rtl8306_setAsicQos1QBasedPriority(struct int6k* session, uint32_t port, uint32_t priority) {
+int rtl8306_setAsicQos1QBasedPriority(Session* session, uint32_t port, uint32_t priority) {
     return port > last_port ? EOC_BAD_ARGUMENT : append_priority(session, port_dot1q_priority(port), priority);
 }
 
-int rtl8306_getAsicQos1QBasedPriority2(struct int6k* session, uint32_t port, uint32_t* priority) {
+int rtl8306_getAsicQos1QBasedPriority2(Session* session, uint32_t port, uint32_t* priority) {
     return port > last_port ? EOC_BAD_ARGUMENT : read(session, port_dot1q_priority(port), priority);
 }
 
-int rtl8306_setAsicQos1QBasedPriority2(struct int6k* session, uint32_t port, uint32_t priority) {
+int rtl8306_setAsicQos1QBasedPriority2(Session* session, uint32_t port, uint32_t priority) {
     if (port + 1 > last_port || priority > last_priority) return EOC_BAD_ARGUMENT;
     const Field field = port_dot1q_priority(port + 1);
     uint32_t data = 0;
@@ -104,21 +104,21 @@ int rtl8306_setAsicQos1QBasedPriority2(struct int6k* session, uint32_t port, uin
     return append_data(session, field, (data & ~field.mask()) | field.encode(priority));
 }
 
-int rtl8306_setAsicQos1QtagPriorityto2bitPriority(struct int6k* session, uint32_t tag_priority, uint32_t priority) {
+int rtl8306_setAsicQos1QtagPriorityto2bitPriority(Session* session, uint32_t tag_priority, uint32_t priority) {
     if (tag_priority > last_tag_priority) return EOC_BAD_ARGUMENT;
     return append_priority(session, priority_of_tag(tag_priority), priority);
 }
 
-int rtl8306e_qos_1pPriRemap_set(struct int6k* session, uint32_t tag_priority, uint32_t priority) {
+int rtl8306e_qos_1pPriRemap_set(Session* session, uint32_t tag_priority, uint32_t priority) {
     return rtl8306_setAsicQos1QtagPriorityto2bitPriority(session, tag_priority, priority);
 }
 
-int rtl8306_setAsicQosDSCPBasedPriority(struct int6k* session, uint32_t dscp_class, uint32_t priority) {
+int rtl8306_setAsicQosDSCPBasedPriority(Session* session, uint32_t dscp_class, uint32_t priority) {
     if (dscp_class >= dscp_classes) return EOC_BAD_ARGUMENT;
     return append_priority(session, priority_of_class(dscp_class), priority);
 }
 
-int rtl8306_getAsicQosDSCPBasedPriority(struct int6k* session, uint32_t dscp_class, uint32_t* priority) {
+int rtl8306_getAsicQosDSCPBasedPriority(Session* session, uint32_t dscp_class, uint32_t* priority) {
     if (dscp_class >= dscp_classes || !priority) return EOC_BAD_ARGUMENT;
     uint32_t lower = 0, upper = 0;
     if (const int result = read_data(session, priority_of_class(0), &lower)) return result;
@@ -127,7 +127,7 @@ int rtl8306_getAsicQosDSCPBasedPriority(struct int6k* session, uint32_t dscp_cla
     return EOC_OK;
 }
 
-int rtl8306_setPrioritySourcePriority(struct int6k* session, uint32_t source, uint32_t index, uint32_t priority) {
+int rtl8306_setPrioritySourcePriority(Session* session, uint32_t source, uint32_t index, uint32_t priority) {
     switch (source) {
         case 0: return rtl8306_setAsicQosPortBasedPriority(session, index, priority);
         case 1: return rtl8306_setAsicQos1QBasedPriority(session, index, priority);
@@ -139,21 +139,21 @@ int rtl8306_setPrioritySourcePriority(struct int6k* session, uint32_t source, ui
 
 // Which source counts.
 
-int rtl8306_setAsicQosPriorityEnable(struct int6k* session, uint32_t port, uint32_t source, uint32_t on) {
+int rtl8306_setAsicQosPriorityEnable(Session* session, uint32_t port, uint32_t source, uint32_t on) {
     if (!session || !is_port_source(port, source)) return EOC_BAD_ARGUMENT;
     return append(session, source_heeded(port, source), on);
 }
 
-int rtl8306_getAsicQosPriorityEnable(struct int6k* session, uint32_t port, uint32_t source, uint32_t* on) {
+int rtl8306_getAsicQosPriorityEnable(Session* session, uint32_t port, uint32_t source, uint32_t* on) {
     return is_port_source(port, source) ? read(session, source_heeded(port, source), on) : EOC_BAD_ARGUMENT;
 }
 
-int rtl8306_setAsicQosPktPriorityAssign(struct int6k* session, uint32_t source, uint32_t level) {
+int rtl8306_setAsicQosPktPriorityAssign(Session* session, uint32_t source, uint32_t level) {
     if (!session || source >= nibble_sources || level >= top_level) return EOC_BAD_ARGUMENT;
     return append(session, nibble_of(source), level_bit(level));
 }
 
-int rtl8306_getAsicQosPktPriorityAssign(struct int6k* session, uint32_t source, uint32_t* level) {
+int rtl8306_getAsicQosPktPriorityAssign(Session* session, uint32_t source, uint32_t* level) {
     if (source >= nibble_sources || !level) return EOC_BAD_ARGUMENT;
     uint32_t nibble = 0;
     if (const int result = read(session, nibble_of(source), &nibble)) return result;
@@ -162,7 +162,7 @@ int rtl8306_getAsicQosPktPriorityAssign(struct int6k* session, uint32_t source, 
     return EOC_OK;
 }
 
-int rtl8306_setPrioritySourceArbit(struct int6k* session, const uint32_t levels[4]) {
+int rtl8306_setPrioritySourceArbit(Session* session, const uint32_t levels[4]) {
     if (!levels) return EOC_BAD_ARGUMENT;
     for (uint32_t source = 0; source < nibble_sources; ++source) {
         if (const int result = rtl8306_setAsicQosPktPriorityAssign(session, source, levels[source])) return result;
@@ -170,7 +170,7 @@ int rtl8306_setPrioritySourceArbit(struct int6k* session, const uint32_t levels[
     return EOC_OK;
 }
 
-int rtl8306_getPrioritySourceArbit(struct int6k* session, uint32_t levels[4]) {
+int rtl8306_getPrioritySourceArbit(Session* session, uint32_t levels[4]) {
     if (!levels) return EOC_BAD_ARGUMENT;
     for (uint32_t source = 0; source < nibble_sources; ++source) {
         if (const int result = rtl8306_getAsicQosPktPriorityAssign(session, source, &levels[source])) return result;
@@ -178,7 +178,7 @@ int rtl8306_getPrioritySourceArbit(struct int6k* session, uint32_t levels[4]) {
     return EOC_OK;
 }
 
-int Func_SetPriSrcArbit(struct int6k* session, const uint32_t levels[5]) {
+int Func_SetPriSrcArbit(Session* session, const uint32_t levels[5]) {
     if (!levels) return EOC_BAD_ARGUMENT;
     if (std::ranges::max(std::span(levels, nibble_sources + 1)) > top_level) return RTL8306_OUT_OF_RANGE;
 
@@ -197,21 +197,21 @@ int Func_SetPriSrcArbit(struct int6k* session, const uint32_t levels[5]) {
 
 // Remarking.
 
-int rtl8306_setAsic1pRemarkingVlan(struct int6k* session, uint32_t port, uint32_t on) {
+int rtl8306_setAsic1pRemarkingVlan(Session* session, uint32_t port, uint32_t on) {
     if (!session || port > last_port) return EOC_BAD_ARGUMENT;
     append(session, remarking, 1);
     return append(session, port_remarking(port), on == 1);
 }
 
-int rtl8306_getAsic1pRemarkingVlan(struct int6k* session, uint32_t port, uint32_t* on) {
+int rtl8306_getAsic1pRemarkingVlan(Session* session, uint32_t port, uint32_t* on) {
     return port > last_port ? EOC_BAD_ARGUMENT : read(session, port_remarking(port), on);
 }
 
-int rtl8306_setAsic1pRemarkingPriority(struct int6k* session, uint32_t index, uint32_t tag_priority) {
+int rtl8306_setAsic1pRemarkingPriority(Session* session, uint32_t index, uint32_t tag_priority) {
     if (!session || index > last_priority || tag_priority > last_tag_priority) return EOC_BAD_ARGUMENT;
     return append(session, remarked_priority(index), tag_priority);
 }
 
-int rtl8306_getAsic1pRemarkingPriority(struct int6k* session, uint32_t index, uint32_t* tag_priority) {
+int rtl8306_getAsic1pRemarkingPriority(Session* session, uint32_t index, uint32_t* tag_priority) {
     return index > last_priority ? EOC_BAD_ARGUMENT : read(session, remarked_priority(index), tag_priority);
 }

@@ -12,7 +12,6 @@ using namespace eoc::rtl8306;
 
 namespace {
 
-constexpr uint32_t max_queues = 4;
 constexpr uint32_t priorities = 4;
 
 constexpr Field last_queue{.phy = 2, .reg = 22, .page = 3, .bit = 2, .width = 2};
@@ -22,12 +21,12 @@ constexpr Field queue_of(uint32_t priority) {
 }
 
 /// The queue of each priority, for one to four queues.
-constexpr uint8_t queue_plans[max_queues][priorities] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {0, 1, 1, 2}, {0, 1, 2, 3}};
+constexpr uint8_t queue_plans[queue_count][priorities] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {0, 1, 1, 2}, {0, 1, 2, 3}};
 
 // Weighted round-robin.
 
 struct RoundRobin {
-    uint8_t weights[max_queues];
+    uint8_t weights[queue_count];
     uint16_t values[2];
 };
 
@@ -39,7 +38,7 @@ constexpr Field round_robin_value(uint32_t set, uint32_t index) {
 }
 
 /// Two queues share a register, a byte each. Only queues 2 and 3 of set 0 have the flag for a weight of 0.
-void append_weights(struct int6k* session, uint32_t set, uint32_t pair, const RoundRobin& settings) {
+void append_weights(Session* session, uint32_t set, uint32_t pair, const RoundRobin& settings) {
     const bool flagged = set == 0 && pair == 1;
     const auto byte_of = [&](uint32_t queue) {
         return flagged && settings.weights[queue] == 0 ? zero_weight_flag : settings.weights[queue];
@@ -87,17 +86,17 @@ constexpr Field off_high_bits(uint32_t position, uint32_t width) {
 }
 
 /// Appends the low bits of `value` that the field takes, and leaves the others in `value`.
-void append_low_bits(struct int6k* session, const Field& field, uint32_t& value) {
+void append_low_bits(Session* session, const Field& field, uint32_t& value) {
     append(session, field, value);
     value >>= field.width;
 }
 
-void append_on_threshold(struct int6k* session, const Threshold& threshold, uint32_t value) {
+void append_on_threshold(Session* session, const Threshold& threshold, uint32_t value) {
     append_low_bits(session, threshold.on_low_bits(), value);
     append(session, threshold.on_high_bit(), value);
 }
 
-void append_off_threshold(struct int6k* session, const Threshold& threshold, uint32_t value) {
+void append_off_threshold(Session* session, const Threshold& threshold, uint32_t value) {
     append_low_bits(session, threshold.off_low_bits(), value);
     const uint32_t end = threshold.off_high_position() + 3;
     for (uint32_t position = threshold.off_high_position(); position < end;) {
@@ -115,8 +114,8 @@ constexpr Field queue_flow_control(uint32_t port, uint32_t queue) {
     return {.phy = 6, .reg = 17 + phy_of(port), .page = 0, .bit = 4 + queue, .off = true};
 }
 
-void append_default_flow_control(struct int6k* session) {
-    for (uint32_t queue = 0; queue < max_queues; ++queue) {
+void append_default_flow_control(Session* session) {
+    for (uint32_t queue = 0; queue < queue_count; ++queue) {
         append_on_threshold(session, {.queue = queue, .type = 1, .set = 0}, 9);
         append_off_threshold(session, {.queue = queue, .type = 1, .set = 0}, 5);
         append_on_threshold(session, {.queue = queue, .type = 0, .set = 0}, 40);
@@ -124,41 +123,41 @@ void append_default_flow_control(struct int6k* session) {
     }
     for (uint32_t port = 0; port <= last_port; ++port) {
         rtl8306e_qos_portFlcThr_set(session, port, /*on_threshold=*/130, /*off_threshold=*/100, /*direction=*/1);
-        for (uint32_t queue = 0; queue < max_queues; ++queue) append(session, queue_flow_control(port, queue), 1);
+        for (uint32_t queue = 0; queue < queue_count; ++queue) append(session, queue_flow_control(port, queue), 1);
     }
 }
 
 }  // namespace
 
-int rtl8306_qos_init(struct int6k* session, uint32_t queues) {
+int rtl8306_qos_init(Session* session, uint32_t queues) {
     if (const int result = rtl8306_setAsicQosPortQueueNum(session, queues)) return result;
     for (uint32_t priority = 0; priority < priorities; ++priority) {
         append(session, queue_of(priority), queue_plans[queues - 1][priority]);
     }
-    if (queues == max_queues) append_default_flow_control(session);
+    if (queues == queue_count) append_default_flow_control(session);
     return rtl8306e_qos_softReset_set(session);
 }
 
-int rtl8306_setAsicQosPortQueueNum(struct int6k* session, uint32_t queues) {
-    if (!session || queues < 1 || queues > max_queues) return EOC_BAD_ARGUMENT;
+int rtl8306_setAsicQosPortQueueNum(Session* session, uint32_t queues) {
+    if (!session || queues < 1 || queues > queue_count) return EOC_BAD_ARGUMENT;
     append(session, last_queue, queues - 1);
     return rtl8306e_qos_softReset_set(session);
 }
 
-int rtl8306e_qos_softReset_set(struct int6k* session) { return append(session, soft_reset, 1); }
+int rtl8306e_qos_softReset_set(Session* session) { return append(session, soft_reset, 1); }
 
-int rtl8306_setAsicQosPrioritytoQIDMapping(struct int6k* session, uint32_t priority, uint32_t queue) {
-    if (priority >= priorities || queue >= max_queues) return EOC_BAD_ARGUMENT;
+int rtl8306_setAsicQosPrioritytoQIDMapping(Session* session, uint32_t priority, uint32_t queue) {
+    if (priority >= priorities || queue >= queue_count) return EOC_BAD_ARGUMENT;
     return append(session, queue_of(priority), queue);
 }
 
-int Func_SetInterPrioToQueue(struct int6k* session, uint32_t priority, uint32_t queue) {
+int Func_SetInterPrioToQueue(Session* session, uint32_t priority, uint32_t queue) {
     if (!session) return EOC_BAD_ARGUMENT;
     const int result = rtl8306_setAsicQosPrioritytoQIDMapping(session, priority, queue);
     return result == EOC_BAD_ARGUMENT ? RTL8306_OUT_OF_RANGE : result;
 }
 
-int Func_SetWRR(struct int6k* session, uint32_t set, const uint8_t settings[8]) {
+int Func_SetWRR(Session* session, uint32_t set, const uint8_t settings[8]) {
     if (!session || !settings) return EOC_BAD_ARGUMENT;
     const auto given = Reader({settings, sizeof(RoundRobin)}).get<RoundRobin>();
     if (set > 1 || given.weights[0] == 0 || given.weights[1] == 0 || std::ranges::max(given.weights) > max_weight) {
@@ -171,20 +170,20 @@ int Func_SetWRR(struct int6k* session, uint32_t set, const uint8_t settings[8]) 
     return append_data(session, round_robin_value(set, 1), given.values[1]);
 }
 
-int rtl8306e_qos_queFlcThr_set(struct int6k* session, uint32_t queue, uint32_t type, uint32_t on, uint32_t set,
+int rtl8306e_qos_queFlcThr_set(Session* session, uint32_t queue, uint32_t type, uint32_t on, uint32_t set,
                                uint32_t value) {
-    if (queue >= max_queues || type > 1 || on > 1 || set > 1 || value > max_threshold) return EOC_BAD_ARGUMENT;
+    if (queue >= queue_count || type > 1 || on > 1 || set > 1 || value > max_threshold) return EOC_BAD_ARGUMENT;
     (on ? append_on_threshold : append_off_threshold)(session, {queue, type, set}, value);
     return command_block_status();
 }
 
-int rtl8306e_qos_portFlcThr_set(struct int6k* session, uint32_t port, uint32_t on_threshold, uint32_t off_threshold,
+int rtl8306e_qos_portFlcThr_set(Session* session, uint32_t port, uint32_t on_threshold, uint32_t off_threshold,
                                 uint32_t direction) {
     if (port > last_port || direction > 1) return EOC_BAD_ARGUMENT;
     return append(session, port_thresholds(port, direction), (off_threshold << 8) + on_threshold);
 }
 
-int rtl8306e_qos_queFlcEnable_set(struct int6k* session, uint32_t port, uint32_t queue, uint32_t on) {
-    if (port > last_port || queue >= max_queues) return EOC_BAD_ARGUMENT;
+int rtl8306e_qos_queFlcEnable_set(Session* session, uint32_t port, uint32_t queue, uint32_t on) {
+    if (port > last_port || queue >= queue_count) return EOC_BAD_ARGUMENT;
     return append(session, queue_flow_control(port, queue), on);
 }

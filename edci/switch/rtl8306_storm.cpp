@@ -6,6 +6,7 @@
 
 #include "edci/switch/rtl8306.h"
 
+using namespace eoc;
 using namespace eoc::rtl8306;
 
 namespace {
@@ -54,22 +55,22 @@ constexpr uint16_t trigger_data(uint32_t trigger_count, uint32_t filter_time, ui
            trigger_flag_a.encode(flag_a == 1);
 }
 
-int append_flag_b(struct int6k* session, uint32_t flag_b) {
+int append_flag_b(Session* session, uint32_t flag_b) {
     append(session, flag_b_bit, flag_b == 1);
     return append(session, flag_b_off_bit, flag_b == 1);
 }
 
 }  // namespace
 
-int rtl8306_setAsicStormFilterEnable(struct int6k* session, uint32_t type, uint32_t on) {
+int rtl8306_setAsicStormFilterEnable(Session* session, uint32_t type, uint32_t on) {
     return is_type(type) ? append(session, filters[type - 1], on == 1) : EOC_BAD_ARGUMENT;
 }
 
-int rtl8306_getAsicStormFilterEnable(struct int6k* session, uint32_t type, uint32_t* on) {
+int rtl8306_getAsicStormFilterEnable(Session* session, uint32_t type, uint32_t* on) {
     return is_type(type) ? read(session, filters[type - 1], on) : EOC_BAD_ARGUMENT;
 }
 
-int rtl8306_setAsicStormFilter1(struct int6k* session, uint32_t trigger_count, uint32_t filter_time, uint32_t flag_a,
+int rtl8306_setAsicStormFilter1(Session* session, uint32_t trigger_count, uint32_t filter_time, uint32_t flag_a,
                                 uint32_t flag_b, uint32_t flag_c) {
     if (!session) return EOC_BAD_ARGUMENT;
     if (trigger_count > last_setting || filter_time > last_setting) return RTL8306_OUT_OF_RANGE;
@@ -80,7 +81,7 @@ int rtl8306_setAsicStormFilter1(struct int6k* session, uint32_t trigger_count, u
     return append_flag_b(session, flag_b);
 }
 
-int rtl8306_setAsicStormFilter(struct int6k* session, uint32_t trigger_count, uint32_t filter_time, uint32_t flag_a,
+int rtl8306_setAsicStormFilter(Session* session, uint32_t trigger_count, uint32_t filter_time, uint32_t flag_a,
                                uint32_t flag_b) {
     if (trigger_count > last_setting || filter_time > last_setting) return EOC_BAD_ARGUMENT;
 
@@ -95,7 +96,7 @@ int rtl8306_setAsicStormFilter(struct int6k* session, uint32_t trigger_count, ui
     return append_flag_b(session, flag_b);
 }
 
-int rtl8306_set_stormfilter(struct int6k* session, uint32_t level) {
+int rtl8306_set_stormfilter(Session* session, uint32_t level) {
     if (!session) return EOC_BAD_ARGUMENT;
     const Level* row = std::ranges::find(levels, level, &Level::level);
     if (row == std::end(levels)) return RTL8306_OUT_OF_RANGE;
@@ -104,7 +105,7 @@ int rtl8306_set_stormfilter(struct int6k* session, uint32_t level) {
     return append(session, cleared_with_level, 0);
 }
 
-int rtl8306_getAsicStormFilter(struct int6k* session, uint32_t* level) {
+int rtl8306_getAsicStormFilter(Session* session, uint32_t* level) {
     if (!session || !level) return EOC_BAD_ARGUMENT;
     uint32_t data = 0, flag_c = 0;
     if (const int result = read_data(session, trigger, &data)) return result;
@@ -118,6 +119,4 @@ int rtl8306_getAsicStormFilter(struct int6k* session, uint32_t* level) {
     return EOC_OK;
 }
 
-int rtl8306_get_storm_lever(struct int6k* session, uint32_t* level) {
-    return rtl8306_getAsicStormFilter(session, level);
-}
+int rtl8306_get_storm_lever(Session* session, uint32_t* level) { return rtl8306_getAsicStormFilter(session, level); }

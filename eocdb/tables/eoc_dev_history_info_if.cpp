@@ -66,7 +66,7 @@ using AskWhiteList = decltype(&cnu_list_get_dev_auth);
 
 /// The white list is asked only after the history has been let go of, since it has locks of its own.
 int count_authorised(auto source, uint8_t role, uint8_t status, AskWhiteList ask) {
-    Text<mac_text_size + 1> macs[EOC_MAX_DEVICES];
+    MacText macs[EOC_MAX_DEVICES];
     size_t matching = 0;
     source([&](Devices devices) {
         for (const di_elem& device : devices) {

@@ -3,8 +3,6 @@
 
 #include <eoc/base.h>
 
-#include <sys/types.h>
-
 namespace eoc {
 
 /// What is logged when each step of using a segment fails.
