@@ -16,8 +16,8 @@ constexpr Logger logger{"conf_file"};
 /// One line of a file.
 struct conf_node {
     enum Kind : uint16_t { section = 1, key = 2, other = 16 } kind;
-    char name[128];  // of a section or a key
-    char text[256];  // a key's value, or all of any other line
+    char name[128];  ///< of a section or a key
+    char text[256];  ///< a key's value, or all of any other line
     conf_node* next;
 
     bool is(Kind wanted, std::string_view wanted_name) const {
@@ -99,7 +99,7 @@ int _conf_file_save(const char* path, const Lines& lines) {
 struct Search {
     conf_node* found = nullptr;
     bool has_section = false;
-    Place end = nullptr;  // where a new key belongs
+    Place end = nullptr;  ///< where a new key belongs
 };
 
 /// A section runs from its header to its next header or the end of the file, past the headers of other sections:

@@ -9,8 +9,8 @@ namespace eoc {
 
 struct edf_header {
     char tag[32];
-    uint32_t file_version;  // counts saves
-    uint32_t data_length;   // written, never checked
+    uint32_t file_version;  ///< counts saves
+    uint32_t data_length;   ///< written, never checked
     uint32_t reserved;
 };
 EOC_SIZE(edf_header, 44);

@@ -1,3 +1,4 @@
+// The thread that shows, by rewriting its pid file, that the agent is alive.
 #include <eoc/system.h>
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The three text logs and the hex traces.
 #include <eoc/log.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The lock between the writers of the store's files.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Shell commands for the agent, and the use of CPU and memory.
 #include <eoc/system.h>
 
 #include <climits>

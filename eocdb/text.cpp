@@ -1,3 +1,4 @@
+// The exported text helpers: date and time, hex digits, trimming.
 #include <eoc/text.h>
 
 #include <cctype>

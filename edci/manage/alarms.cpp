@@ -210,9 +210,10 @@ void _reboot_check(int32_t memory) {
 
     char last_reboot[EOC_REBOOT_TOKEN_SIZE]{};
     read_reboot_token(last_reboot);
-    if (atoi(last_reboot) == get_local_date(nullptr))
+    if (atoi(last_reboot) == get_local_date(nullptr)) {
         logger.error("**WARNNING** system REBOOT for memory INSUFFICIENCY more than 1 times today !", last_reboot,
                      memory);
+    }
     write_reboot_token();
 
     logger.common(reboot_warning, memory);

@@ -101,12 +101,13 @@ bool Synchronisation::follow_device_binding() {
 
 void Synchronisation::follow_model_binding(const char* second_id) {
     const int result = cnu_MTB_get_elem(model_id_, second_id, &model_binding_);
-    if (result == EOC_OK)
+    if (result == EOC_OK) {
         follow(model_binding_.template_id, model_binding_.version, row_.applied.applied_mtb_ver);
-    else if (result == EOC_NOT_FOUND)
+    } else if (result == EOC_NOT_FOUND) {
         row_.applied.applied_mtb_ver = 0;
-    else
+    } else {
         logger.error("**SYNC-CNU-CONF** get CNU model-tpl-bind **ERROR** !", or_empty(model_id_), result);
+    }
 }
 
 void Synchronisation::follow(uint8_t template_id, uint32_t version, uint32_t& applied_version) {
@@ -182,8 +183,9 @@ void Synchronisation::sync_switch() {
 void Synchronisation::dump_templates() const {
     const auto table = allocate<cnu_conf_tpl_table>();
     const int result = table ? cnu_conf_tpl_get_table_data(table.get()) : EOC_NO_RESOURCE;
-    if (logger.check(result, "**SYNC-CNU-CONF** get CNU model-tpl-table data **ERROR** !", mac_) == EOC_OK)
+    if (logger.check(result, "**SYNC-CNU-CONF** get CNU model-tpl-table data **ERROR** !", mac_) == EOC_OK) {
         cnu_conf_TPL_dump_table(table.get());
+    }
 }
 
 /// The agent and the probe round may have changed the row during the transfers, so only what moved here is written.
@@ -209,8 +211,9 @@ void Synchronisation::sync_ports() {
 
 void sync_cnu_conf(Session* session, const char* mac, const char* model_id, const char* second_id, uint8_t port_amount,
                    uint32_t* flags) {
-    if (!session || !mac || !flags)
+    if (!session || !mac || !flags) {
         return logger.error("**SYNC-CNU-CONF** function's parameter **NULL** !", or_empty(mac), 0);
+    }
     *flags = 0;
     uint32_t upgraded = 0;
     _sync_cnu_fw_upgrade(session, mac, &upgraded);
@@ -220,7 +223,8 @@ void sync_cnu_conf(Session* session, const char* mac, const char* model_id, cons
 
 void sync_cnu_model_config(Session* session, const char* mac, const char* /*model_id*/, const char* /*second_id*/,
                            uint8_t /*port_amount*/, uint32_t* flags, const void* model) {
-    if (!session || !mac || !flags || !model)
+    if (!session || !mac || !flags || !model) {
         return logger.error("**SYNC-CNU-MODEL-CONFIG** function's parameter **NULL** !", or_empty(mac), 0);
+    }
     *flags = 0;
 }

@@ -88,8 +88,9 @@ int _sync_cnu_fw_upgrade(Session* session, const char* mac, uint32_t* done) {
 
     cnu_WL_elem row{};
     uint32_t table_version = 0;
-    if (const int failure = cnu_list_get_elem_1(mac, &row, &table_version))
+    if (const int failure = cnu_list_get_elem_1(mac, &row, &table_version)) {
         return logger.check(failure, "##ERR## get CNU elem **ERROR** !", mac);
+    }
     return upgrade.change_count > row.applied.applied_swup_ver ? run_upgrade(session, mac, upgrade, *done) : EOC_OK;
 }
 
@@ -107,8 +108,9 @@ void _sync_cnu_chip_conf_tpl(const cnu_WL_elem* row, const cnu_conf_tpl_chip* pa
         pib_set_priority_options(pib, part->igmp_priority, part->unicast_priority, part->igmp_multicast_priority,
                                  part->multicast_broadcast_priority);
     }
-    if (part->power_enable)
+    if (part->power_enable) {
         pib_set_power_options(pib, part->mitigate_enable, part->correlation_threshold, part->output_power_level);
+    }
     pib_set_override_default_options(pib, part->override_defaults, part->group_specific_queries,
                                      part->all_system_queries, part->forward_unknown_stream,
                                      part->group_membership_interval, part->report_to_non_querier, part->ignore_t_bit);

@@ -46,10 +46,11 @@ void set_vlan_mode(Setters& settings, bool tagged) {
 class Pvids {
 public:
     void add(uint8_t port_type, uint16_t pvid) {
-        if (port_type == CNU_TPL_PORT_TYPE_UPLINK)
+        if (port_type == CNU_TPL_PORT_TYPE_UPLINK) {
             uplink_ = pvid;
-        else if (count_ < user_ports)
+        } else if (count_ < user_ports) {
             users_[count_++] = pvid;
+        }
     }
 
     int set(SwitchProgram& program, bool tagged) const { return program.set_pvids(uplink_, users_, tagged); }
@@ -126,11 +127,13 @@ void set_priorities(Setters& settings, const cnu_conf_tpl_switch& part) {
 
     const Queues queues(part);
     uint32_t queue = 0;
-    for (const uint8_t priority : queues.priorities())
+    for (const uint8_t priority : queues.priorities()) {
         settings.set(rtl8306_setAsic1pRemarkingPriority, queue++, priority);
+    }
     for (const cnu_conf_tpl_port& port : definitions(part)) {
-        if (port.conf_flag)
+        if (port.conf_flag) {
             settings.set(rtl8306_setAsicQosPortBasedPriority, port.port_index, queues.queue_of(port.qos));
+        }
     }
 }
 
@@ -220,9 +223,10 @@ int apply_port_template(Session* session, const char* mac, const dpc_item& item,
         if (accepted) result = program.store("##ERR## Flush config setting to rtl8306 FLASH **ERROR** !");
     }
     if (result == EOC_OK) record_port_template(mac, item, def);
-    if (accepted)
+    if (accepted) {
         logger.common(Line::format("**NTF** the device [%s]'s ports config set [%d] - OK - !", mac, def.id).c_str(),
                       result);
+    }
     logger.error("-----------------------------------------------------", mac, result);
     return result;
 }
@@ -246,11 +250,13 @@ int _sync_cnu_switch_web_tpl_conf(Session* session, const char* mac, uint32_t* p
     if (!session || !mac || !programmed) return EOC_BAD_ARGUMENT;
     *programmed = 0;
     dpc_item item{};
-    if (const int failure = edp_get_dpc_item(mac, &item))
+    if (const int failure = edp_get_dpc_item(mac, &item)) {
         return logger.check(failure, "**ERR** Get DPC item **ERROR** !", mac);
+    }
     tpl_def def{};
-    if (const int failure = edp_get_tpl_def(item.tpl, &def))
+    if (const int failure = edp_get_tpl_def(item.tpl, &def)) {
         return logger.check(failure, "**ERR** Get DPC define template **ERROR** !", mac);
+    }
     if (!is_due(item, def)) return EOC_OK;
 
     _dump_dpc_tpl(&def);

@@ -107,8 +107,9 @@ void _dump_dcl() {
     puts(dump_title);
     const HeldQueue queue("_dump_dcl");
     if (!queue) return;
-    for (const dcl_node* request = oldest_request; request; request = request->next)
+    for (const dcl_node* request = oldest_request; request; request = request->next) {
         printf("%2d : %s, %d, %d.\n", request->id, request->mac, request->op, request->result);
+    }
     puts("---------------------------------");
 }
 

@@ -39,10 +39,11 @@ void give_up_white_list() {
 
 void load_white_list() {
     if (white_list::load_working_copy() == EOC_OK) return;
-    if (file_exists(white_list::backup_path))
+    if (file_exists(white_list::backup_path)) {
         restore_white_list();
-    else
+    } else {
         give_up_white_list();
+    }
     sleep(1);
     if (white_list::load_working_copy() != EOC_OK) give_up_white_list();
 }
@@ -87,8 +88,9 @@ int start_prober(uint32_t interval) {
 
 int dev_control_thd_startup(uint32_t interval_seconds) {
     const int error = dev_control_thd_running() ? Worker::already_running : start_prober(interval_seconds);
-    if (error == Worker::already_running)
+    if (error == Worker::already_running) {
         return logger.fail(EOC_OK, "**ERR** device control thread already running !", "", 1);
+    }
     if (error != 0) return logger.fail(EOC_NO_RESOURCE, "**ERR** device control thread CREATE FAIL !", "", error);
     return EOC_OK;
 }

@@ -44,8 +44,9 @@ void mark_in_white_list(const char* mac, uint8_t status) {
 /// Returns whether the status has changed.
 bool store_status(di_elem& record, uint8_t status) {
     const uint32_t time = now();
-    if (record.status == DI_ONLINE && status == DI_ONLINE && time > record.status_update_time)
+    if (record.status == DI_ONLINE && status == DI_ONLINE && time > record.status_update_time) {
         record.online_seconds += time - record.status_update_time;
+    }
     record.status_update_time = time;
     if (record.status == status) return false;
 

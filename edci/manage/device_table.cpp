@@ -95,8 +95,9 @@ int remove_aged_records() {
             return true;
         });
     }
-    for (const Aged& gone : std::span(aged, count))
+    for (const Aged& gone : std::span(aged, count)) {
         logger.error("--NTF-- kick out a AGED absent device node !", gone.mac.c_str(), gone.slot);
+    }
     return count;
 }
 
@@ -114,8 +115,9 @@ TraceLine trace_line(const di_elem& record) {
 int trace_records() {
     for_each_device([](const Device& device) {
         TraceLine line;
-        if (device.read([&](const di_elem& record) { line = trace_line(record); }))
+        if (device.read([&](const di_elem& record) { line = trace_line(record); })) {
             logger.trace(line.c_str(), "DUMP", device.id());
+        }
     });
     return EOC_OK;
 }
@@ -230,10 +232,11 @@ int _check_di_table(uint32_t lock) {
 
 void _dump_di_tbl(uint32_t lock) {
     puts(dump_title);
-    if (lock)
+    if (lock) {
         unless_busy("dump device nodes table data", trace_records);
-    else
+    } else {
         trace_records();
+    }
 }
 
 void dump_di_list(const di_node* list) {

@@ -52,8 +52,9 @@ void read_version_once(Device& device) {
     char chip_name[sizeof di_elem::chip_name]{};
     uint32_t upgradeable = 0;
     uint32_t device_type = 0;
-    if (const int result = dcc_get_ver_info(&int6k, device.mac(), version, chip_name, &upgradeable, &device_type))
+    if (const int result = dcc_get_ver_info(&int6k, device.mac(), version, chip_name, &upgradeable, &device_type)) {
         return logger.error("==NTF== query device node version *FAIL* !", device.mac(), result);
+    }
 
     device.change([&](di_elem& record) {
         set_text(record.firmware_version, text_of(version));
@@ -106,13 +107,15 @@ void program_snid(const Device& clt, uint8_t present) {
 
     logger.common("Set  Clt  snid----", *stored);
     fields.set(pib::snid, *wanted);
-    if (dcc_write_pib_data(&int6k, clt.mac(), pib.image.get(), pib.size) != EOC_OK)
+    if (dcc_write_pib_data(&int6k, clt.mac(), pib.image.get(), pib.size) != EOC_OK) {
         logger.common(" set---snid fail>>>>>", *wanted);
+    }
 }
 
 void adopt_coordinator_as_parent(Device& device) {
-    if (const auto parent = find_device(device.cco_mac(), EOC_MAX_CLTS))
+    if (const auto parent = find_device(device.cco_mac(), EOC_MAX_CLTS)) {
         device.change([&](di_elem& record) { record.parent_id = parent->id(); });
+    }
 }
 
 uint32_t id_for_new_cnu(const char* mac) {
@@ -139,8 +142,9 @@ std::optional<Device> enter_cnu(const char* mac, const Device& clt, Round& round
 void note_station(const mme_station& station, int position, const Device& clt, Round& round) {
     char mac[sizeof di_elem::mac]{};
     hexdecode(station.mac, mac);
-    if (judge_dev_mac_illegal(mac) != EOC_OK)
+    if (judge_dev_mac_illegal(mac) != EOC_OK) {
         return logger.error("==ERR== DA hold a invaid EMPTY/BROADCAST MAC address - skip - !", mac, position);
+    }
 
     auto cnu = find_device(mac);
     if (!cnu) cnu = enter_cnu(mac, clt, round);
@@ -163,8 +167,9 @@ void note_network(Device& device, const mme_network& network, std::span<const mm
 
     const bool is_clt = device.role() == DI_ROLE_CLT;
     if (is_clt) program_snid(device, network.snid);
-    if (device.parent_id() == 0 || (!is_clt && round.is_every(rounds_between_parent_checks)))
+    if (device.parent_id() == 0 || (!is_clt && round.is_every(rounds_between_parent_checks))) {
         adopt_coordinator_as_parent(device);
+    }
     if (is_clt) {
         for (int position = 0; const mme_station& station : stations) note_station(station, position++, device, round);
     }

@@ -36,10 +36,12 @@ void rtk8306_switch_drect_handler(int signal_number) {
 
 void report_flag() {
     eoc_switch_flag_tbl flags{};
-    if (const int result = eoc_swtich_flag_load_tbl(&flags, nullptr))
+    if (const int result = eoc_swtich_flag_load_tbl(&flags, nullptr)) {
         return logger.error("**get config flag **ERROR**!", "get the flag fail", result);
-    if (flags.flag1 != 0 && handler_installed)
+    }
+    if (flags.flag1 != 0 && handler_installed) {
         logger.check(raise(SIGUSR2), "**ERR** sent  the signal  **FAILED** !", "raise(SIGUSR2)");
+    }
 }
 
 void* _eoc_config_thd_proc(void* /*unused*/) {
@@ -53,15 +55,17 @@ void* _eoc_config_thd_proc(void* /*unused*/) {
 }  // namespace
 
 void eoc::install_flag_signal_handler() {
-    if (signal(SIGUSR2, rtk8306_switch_drect_handler) == SIG_ERR)
+    if (signal(SIGUSR2, rtk8306_switch_drect_handler) == SIG_ERR) {
         return logger.common(" register rtk8306_switch_drect_handler>>>>>>>>fail", errno);
+    }
     handler_installed = 1;
 }
 
 int eoc_config_thd_startup() {
     const int error = flag_thread.start(_eoc_config_thd_proc);
-    if (error == Worker::already_running)
+    if (error == Worker::already_running) {
         return logger.fail(EOC_OK, "the config flag fail", "eoc_config_thd_running", 1);
+    }
     if (error != 0) return logger.fail(EOC_NO_RESOURCE, "the config start fail", "pthread_create", error);
     return EOC_OK;
 }

@@ -59,8 +59,9 @@ void set_one_cnu_onlie_cfg_clean(const char* mac) {
         record.online_config_pending = 0;
         cnu_devinfo_to_rek8306(&record, &present);
     };
-    if (device && device->change(withdraw))
+    if (device && device->change(withdraw)) {
         cnu_rtk8306_switch_set_dev2_ram(device->id(), device->parent_id(), &present);
+    }
 }
 
 // Upgrades.
@@ -154,8 +155,9 @@ int do_dev_ctrl_list() {
     while (const auto request = queue.take_oldest()) {
         execute(*request, failed_firmware);
         failures += request->failures;
-        if (request->failures > tolerated_failures)
+        if (request->failures > tolerated_failures) {
             logger.error("*** REMOVE UNSUCCEC OP COTROL NODE - RESULT -", request->mac, request->result);
+        }
     }
     return failures;
 }

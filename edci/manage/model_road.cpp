@@ -69,8 +69,9 @@ void rtl8306_port_vlan_pt(Setters& program, const Model& model) {
 }
 
 void set_queues(Setters& program, const Model& model) {
-    for (uint32_t priority = 0; priority < queue_count; ++priority)
+    for (uint32_t priority = 0; priority < queue_count; ++priority) {
         program.set(Func_SetInterPrioToQueue, priority, priority);
+    }
 
     uint8_t round_robin[] = {0, 0, 0, 0, 0xFF, 0x07, 0xFF, 0x07};  // the weights, then two limits at their highest
     std::ranges::copy(model.queue_weights, round_robin);

@@ -94,8 +94,9 @@ int Func_SetVlanAndPvid(Session* session, uint32_t uplink_vid, const cnu_model_e
     if (!session || !model) return EOC_BAD_ARGUMENT;
     std::optional<Bitmap> wanted = bitmap_of_pvids(*model);
     if (uplink_vid > highest_vlan || !wanted) return CNU_BAD_VLANS;
-    for (const cnu_model_port& port : model->ports)
+    for (const cnu_model_port& port : model->ports) {
         std::ranges::transform(*wanted, port.vlan_bitmap, wanted->begin(), std::bit_or{});
+    }
 
     Setters setters(session);
     setters.set_uplink_entry(uplink_vid, 1U << uplink_port);

@@ -59,8 +59,9 @@ int eoc::_load_registered_clts() {
 
     char macs[EOC_MAX_CLTS + 1][EOC_REG_CLT_TEXT_SIZE]{};
     const int count = read_clt_reg_conf(macs);
-    if (count < 0)
+    if (count < 0) {
         return logger.fail(EOC_NO_RESOURCE, registration_unreadable, "Read CLT registered entry FAILED !", count);
+    }
     if (count == 0) return logger.fail(EOC_NO_RESOURCE, registration_empty, "NONE CLT registered entry found !", count);
 
     for (int i = 0; i < std::min<int>(count, EOC_MAX_CLTS); ++i) enter_clt(utl_str_trim(macs[i]), i);

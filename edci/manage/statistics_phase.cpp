@@ -45,8 +45,9 @@ void read_tone_maps(Device& cnu) {
         logger.error("**ERR** Query device's tone map statistics info **ERROR**", cnu.mac(), result);
     }
 
-    if (dcc_get_rx_tone_map_6400(&int6k, cnu.cco_mac(), cnu.mac(), &map) == EOC_OK)
+    if (dcc_get_rx_tone_map_6400(&int6k, cnu.cco_mac(), cnu.mac(), &map) == EOC_OK) {
         cnu.change([&](di_elem& record) { record.clt_snr = map.snr; });
+    }
 }
 
 // Link statistics.
@@ -112,8 +113,9 @@ int read_all_counters(Device& device) {
 }
 
 void read_link_statistics(Device& device) {
-    if (const int result = read_all_counters(device))
+    if (const int result = read_all_counters(device)) {
         return logger.error("**ERR** Query device's link statistics info **ERROR**", device.mac(), result);
+    }
     device.change([](di_elem& record) {
         record.previous_link_stats_time = ++record.link_stats_count == 1 ? now() : record.link_stats_time;
         record.link_stats_time = now();
@@ -177,8 +179,9 @@ void eoc::gather_statistics(const Round& round) {
         if (!device.is_online()) return;
         const bool cnu = device.role() == DI_ROLE_CNU;
         if (cnu && round.is_every(rounds_between_tone_maps)) read_tone_maps(device);
-        if (round.is_every(rounds_between_link_statistics) || device.get(&di_elem::link_stats_count) == 0)
+        if (round.is_every(rounds_between_link_statistics) || device.get(&di_elem::link_stats_count) == 0) {
             read_link_statistics(device);
+        }
         if (cnu && round.is_every(rounds_between_loop_checks)) check_for_loop(device);
         if (cnu && round.is_every(rounds_between_authorised_marks)) mark_authorised(device);
     });
@@ -186,6 +189,7 @@ void eoc::gather_statistics(const Round& round) {
 
 void utl_link_statistics_calc(const link_stats_info* transmit, const link_stats_info* receive, uint8_t mode,
                               di_elem* record) {
-    if (transmit && receive && record && mode <= LINK_STATS_TRANSMIT)
+    if (transmit && receive && record && mode <= LINK_STATS_TRANSMIT) {
         take_counters(*record, *transmit, *receive, mode, record->previous_link_stats_time);
+    }
 }

@@ -245,7 +245,8 @@ int probe_dev_cnu_switch_info(di_elem* cnu) {
 int get_cnu_port_link_state(uint8_t /*unused*/, uint8_t index, uint8_t port, uint8_t* up) {
     if (!up) return EOC_BAD_ARGUMENT;
     cnu_WL_elem row{};
-    if (const int result = get_cnu_index_list(&row, index))
+    if (const int result = get_cnu_index_list(&row, index)) {
         return logger.fail(EOC_BAD_ARGUMENT, "**not found cnu**ERROR**!", "eoc_cnu_wh_list_tbl2", result);
+    }
     return dcc_rtl8306_get_port_link_stat(&int6k, terminated(row.mac).c_str(), port, up);
 }

@@ -11,8 +11,9 @@ namespace {
 void repeat_storm_settings(MutableBytes place, const cnu_model_elem_new& model) {
     const cnu_model_port& first = model.ports[0];
     Writer words(place);
-    for (const uint32_t enable : {first.storm1.enable, first.storm2.enable, first.storm3.enable})
+    for (const uint32_t enable : {first.storm1.enable, first.storm2.enable, first.storm3.enable}) {
         words.put(enable).put(first.storm1.level);
+    }
 }
 
 auto old_port_settings(const cnu_model_elem& model, size_t p) {
@@ -88,8 +89,9 @@ int cnu_switch_config_dev1(di_elem* to, const rtk8306_dev_elem* from) {
 int cnu_model_to_rek8306_new(const cnu_model_elem_new* from, rtk8306_dev_elem* to) {
     if (!from || !to) return EOC_BAD_ARGUMENT;
     copy_switch_settings(*to, *from);
-    for (rtk8306_port& port : to->ports)
+    for (rtk8306_port& port : to->ports) {
         repeat_storm_settings(mutable_bytes_of(port).subspan(offsetof(rtk8306_port, storm1_enable)), *from);
+    }
     return EOC_OK;
 }
 
@@ -98,8 +100,9 @@ int cnu_model_to_dev_info_new(const cnu_model_elem_new* from, di_elem* to) {
     copy_switch_settings(*to, *from);
     // The copies run on into the reserved bytes behind the record's own storm settings.
     const MutableBytes storm_area = mutable_bytes_of(*to).subspan(offsetof(di_elem, storm1_enable));
-    for (size_t p = 0; p < EOC_CNU_PORTS; ++p)
+    for (size_t p = 0; p < EOC_CNU_PORTS; ++p) {
         repeat_storm_settings(storm_area.subspan(p * sizeof(cnu_switch_storm_elem)), *from);
+    }
     return EOC_OK;
 }
 

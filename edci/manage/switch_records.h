@@ -39,8 +39,9 @@ auto storm_settings(Like<cnu_model_elem_new> auto& model) {
 void copy_switch_settings(auto& to, const auto& from) {
     for (size_t p = 0; p < EOC_CNU_PORTS; ++p) {
         port_settings(to.ports[p]) = port_settings(from.ports[p]);
-        if (from.ports[p].vlan_mode == trunk_port)
+        if (from.ports[p].vlan_mode == trunk_port) {
             std::ranges::copy(from.ports[p].vlan_bitmap, to.ports[p].vlan_bitmap);
+        }
     }
     storm_settings(to) = storm_settings(from);
 }

@@ -122,7 +122,8 @@ int hxdp_main() {
             continue;
         }
         if (ready > 0) {
-            logger.common("--\xCA\xD5\xB5\xBD\xB1\xA8\xCE\xC4------", 1);  // 收到报文: frame received
+            // "收到报文": frame received
+            logger.common("--\xCA\xD5\xB5\xBD\xB1\xA8\xCE\xC4------", 1);
             receiv_raw_packet(socket.get(), own_mac.data());
         }
         if (is_due(last_announce, gHxdp_T1)) {

@@ -35,7 +35,7 @@ struct AnnounceTlv {
 
 /// The untagged frame, which is also the layout of the state file.
 struct Announce {
-    static constexpr uint16_t message_length = 269;  // what follows the length field
+    static constexpr uint16_t message_length = 269;  ///< what follows the length field
 
     Mac destination = broadcast_mac;
     Mac source{};

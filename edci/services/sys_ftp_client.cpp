@@ -1,3 +1,4 @@
+// The FTP client that fetches upgrades.
 #include <arpa/inet.h>
 #include <eoc/ftp.h>
 #include <sys/stat.h>

@@ -13,7 +13,8 @@ namespace eoc::upgrade {
 inline constexpr Logger logger{"sys_software_thd"};
 
 inline int run_command(const char* command, int line = __builtin_LINE()) {
-    return logger.check(utl_run_system_cmd(command), ">>>>>>>>>\xA3\xA1", "", line);  // ！
+    // "！": a full-width exclamation mark
+    return logger.check(utl_run_system_cmd(command), ">>>>>>>>>\xA3\xA1", "", line);
 }
 
 /// A file left by an earlier upgrade would make the client wait for an answer on standard input.

@@ -132,11 +132,13 @@ int UpdateCnu(const update_info* request, const FtpLoginInfo* login) {
     set_update_status(index, CNU_UPDATE_FETCHED);
 
     if (!unpack_archive()) {
-        logger.common("****ERROR!cnu--UPdate- \xBD\xE2\xD1\xB9\xCA\xA7\xB0\xDC", 0);  // 解压失败: unpacking failed
+        // "解压失败": unpacking failed
+        logger.common("****ERROR!cnu--UPdate- \xBD\xE2\xD1\xB9\xCA\xA7\xB0\xDC", 0);
         give_up(index);
         return UPGRADE_FAILED;
     }
-    logger.common("****OK!cnu--UPdate- \xBD\xE2\xD1\xB9\xB3\xC9\xB9\xA6", 0);  // 解压成功: unpacked
+    // "解压成功": unpacked
+    logger.common("****OK!cnu--UPdate- \xBD\xE2\xD1\xB9\xB3\xC9\xB9\xA6", 0);
 
     if (!queue_listed_files(index)) give_up(index);
     return EOC_OK;

@@ -1,3 +1,4 @@
+// The thread that sends the box's own frames once more, tagged with the management VLAN.
 #include <eoc/headend_tables.h>
 #include <eoc/vlan_tag.h>
 

@@ -55,8 +55,9 @@ void dump_port_registers(FILE* file) {
     constexpr uint32_t of_outer_port = 3, of_last_port = 4;
     fputs("---- ports (1-4) config registers ----\n", file);
     for (uint32_t number = 0; number < of_outer_port; ++number) {
-        for (uint32_t port = 0; port < outer_ports; ++port)
+        for (uint32_t port = 0; port < outer_ports; ++port) {
             gw_ks8695p_DumpRegisterVal(port_register(port, number), file);
+        }
     }
     fputs("---- ports (5) config registers ----\n", file);
     for (uint32_t number = 0; number < of_last_port; ++number) {

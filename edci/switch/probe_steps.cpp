@@ -105,11 +105,13 @@ int probe_get_cnu_vlan_prio(Session* session, di_elem* cnu) {
 
 int probe_get_cnu_port_storm(Session* session, di_elem* cnu) {
     if (!session || !cnu) return EOC_BAD_ARGUMENT;
-    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, broadcast_storm, &cnu->storm1_enable))
+    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, broadcast_storm, &cnu->storm1_enable)) {
         return result;
+    }
     if (const int result = dcc_get_cnu_switch_storm_lever(session, cnu->mac, &cnu->storm_level)) return result;
-    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, multicast_storm, &cnu->storm2_enable))
+    if (const int result = dcc_get_cnu_switch_strom_en(session, cnu->mac, multicast_storm, &cnu->storm2_enable)) {
         return result;
+    }
     return dcc_get_cnu_switch_strom_en(session, cnu->mac, unknown_unicast_storm, &cnu->storm3_enable);
 }
 

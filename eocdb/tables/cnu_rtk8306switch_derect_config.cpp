@@ -1,3 +1,4 @@
+// The list of each CNU's switch settings, in a file and in RAM.
 #include <eoc/cnu_switch_list.h>
 #include <eoc/device_info.h>
 
@@ -34,7 +35,8 @@ constinit RamTable image{rtk_8306_g_cnu_config};
 
 /// Every save of the RAM image leaves the VLAN modes of the first two records in the log.
 void log_saved_image() {
-    constexpr char message[] = "\xC8\xAB\xBE\xD6\xB1\xED\xC5\xE4\xD6\xC3";  // 全局表配置
+    // "全局表配置": settings of the global table
+    constexpr char message[] = "\xC8\xAB\xBE\xD6\xB1\xED\xC5\xE4\xD6\xC3";
     std::array<uint32_t, 2 * EOC_CNU_PORTS> modes{};
     image.read([&](const rtk8306_list& list) {
         for (size_t i = 0; i < modes.size(); ++i) {

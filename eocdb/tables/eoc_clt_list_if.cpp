@@ -1,3 +1,4 @@
+// The CLT list, in a file and in RAM.
 #include <eoc/clt_list.h>
 
 #include <eoc/config.h>

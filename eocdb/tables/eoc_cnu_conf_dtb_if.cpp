@@ -1,3 +1,4 @@
+// The bindings of single CNUs to configuration templates.
 #include "common/mac.h"
 #include "eocdb/tables/cnu_templates.h"
 

@@ -1,3 +1,4 @@
+// The bindings of CNU models to configuration templates.
 #include <strings.h>
 
 #include "eocdb/tables/cnu_templates.h"

@@ -1,3 +1,4 @@
+// The CNUs' configuration templates.
 #include "eocdb/tables/cnu_templates.h"
 
 using namespace eoc;
@@ -11,7 +12,8 @@ void fill_defaults(cnu_conf_tpl_table& table) {
     uint8_t id = 0;
     for (cnu_conf_tpl_elem& row : table.rows) {
         row.id = id++;
-        snprintf(row.name, sizeof row.name, "\xC4\xA3\xB0\xE5_%d", row.id);  // 模板_%d
+        // "模板": template
+        snprintf(row.name, sizeof row.name, "\xC4\xA3\xB0\xE5_%d", row.id);
     }
 }
 

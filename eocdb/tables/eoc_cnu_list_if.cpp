@@ -1,3 +1,4 @@
+// The white list's file.
 #include <eoc/white_list.h>
 
 #include "common/white_list_rows.h"

@@ -1,3 +1,4 @@
+// Which service each port of a CNU has.
 #include <eoc/cnu_services.h>
 
 #include "common/mac.h"

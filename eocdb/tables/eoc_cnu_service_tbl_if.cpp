@@ -1,3 +1,4 @@
+// The services that a CNU's ports can be given.
 #include <eoc/cnu_services.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The buffer in which the agent collects settings to program a CNU's switch with at once.
 #include <eoc/direct_switch.h>
 
 #include "eocdb/table.h"

@@ -1,3 +1,4 @@
+// The switch flags.
 #include <eoc/direct_switch.h>
 
 #include "eocdb/table.h"

@@ -1,3 +1,4 @@
+// The device history, in a file and in RAM.
 #include <eoc/device_history.h>
 #include <eoc/white_list.h>
 

@@ -1,3 +1,4 @@
+// The device-ports store: port templates and their use by devices, in shared memory and in files.
 #include <eoc/device_ports.h>
 
 #include "common/mac.h"
@@ -71,9 +72,11 @@ void fill_default_templates(tpl_doc& doc) {
         tpl_def& def = doc.templates[id];
         def.id = id;
         if (id == 0) {
-            set_text(def.name, "\xC4\xAC\xC8\xCF\xC5\xE4\xD6\xC3\xC4\xA3\xB0\xE5");  // 默认配置模板
+            // "默认配置模板": default configuration template
+            set_text(def.name, "\xC4\xAC\xC8\xCF\xC5\xE4\xD6\xC3\xC4\xA3\xB0\xE5");
         } else {
-            snprintf(def.name, sizeof def.name, "\xC5\xE4\xD6\xC3\xC4\xA3\xB0\xE5_%d", id);  // 配置模板_%d
+            // "配置模板": configuration template
+            snprintf(def.name, sizeof def.name, "\xC5\xE4\xD6\xC3\xC4\xA3\xB0\xE5_%d", id);
         }
         for (uint8_t port = 0; port < EDP_TEMPLATE_PORTS; ++port) def.ports[port] = {.index = port, .en = 1};
     }

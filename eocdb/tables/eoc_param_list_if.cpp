@@ -1,3 +1,4 @@
+// The analog and the discrete alarm parameters.
 #include <eoc/alarm_params.h>
 
 #include "eocdb/table.h"

@@ -1,3 +1,4 @@
+// The software-upgrade table: the FTP server, and each device's upgrade.
 #include <eoc/upgrade_table.h>
 
 #include <build_settings.h>
@@ -32,21 +33,22 @@ constexpr Table<swup_conf_table> file{
 };
 
 // A set logs the given and the stored file names before and after it compares them.
-// ==>> 比较.dat文件和snmp软表之前snmp软表中的filename为
+
+// "比较.dat文件和snmp软表之前snmp软表中的filename为": the given names before the comparison
 constexpr char given_before[] =
     "==>> \xB1\xC8\xBD\xCF.dat\xCE\xC4\xBC\xFE\xBA\xCDsnmp\xC8\xED\xB1\xED\xD6\xAE\xC7\xB0"
     "snmp\xC8\xED\xB1\xED\xD6\xD0\xB5\xC4"
     "filename\xCE\xAA";
-// ==>> 比较.dat文件和snmp软表之前.dat中的filename为
+// "比较.dat文件和snmp软表之前.dat中的filename为": the stored names before the comparison
 constexpr char stored_before[] =
     "==>> \xB1\xC8\xBD\xCF.dat\xCE\xC4\xBC\xFE\xBA\xCDsnmp\xC8\xED\xB1\xED\xD6\xAE\xC7\xB0.dat\xD6\xD0\xB5\xC4"
     "filename\xCE\xAA";
-// ==>> 比较.dat文件和snmp软表之后snmp软表中的filename为
+// "比较.dat文件和snmp软表之后snmp软表中的filename为": the given names after the comparison
 constexpr char given_after[] =
     "==>> \xB1\xC8\xBD\xCF.dat\xCE\xC4\xBC\xFE\xBA\xCDsnmp\xC8\xED\xB1\xED\xD6\xAE\xBA\xF3"
     "snmp\xC8\xED\xB1\xED\xD6\xD0\xB5\xC4"
     "filename\xCE\xAA";
-// ==>> 比较.dat文件和snmp软表之后.dat中的filename为
+// "比较.dat文件和snmp软表之后.dat中的filename为": the stored names after the comparison
 constexpr char stored_after[] =
     "==>> \xB1\xC8\xBD\xCF.dat\xCE\xC4\xBC\xFE\xBA\xCDsnmp\xC8\xED\xB1\xED\xD6\xAE\xBA\xF3.dat\xD6\xD0\xB5\xC4"
     "filename\xCE\xAA";

@@ -1,3 +1,4 @@
+// The head-end switch's template.
 #include <eoc/headend_tables.h>
 
 #include "eocdb/table.h"

@@ -1,3 +1,4 @@
+// The head-end switch's table.
 #include <eoc/headend_tables.h>
 
 #include <strings.h>
@@ -63,7 +64,7 @@ Edit count_port_change(tuvo_switch_table& table) {
 }
 
 void log_storm_settings(const ks8695_port_elem& port) {
-    // 写后同步到/syscfg/eoc_tuvo_switch_tbl.dat中: "written through to the file"
+    // "写后同步到...中": written through to the file
     logger.common("\xD0\xB4\xBA\xF3\xCD\xAC\xB2\xBD\xB5\xBD/syscfg/eoc_tuvo_switch_tbl.dat\xD6\xD0", 0);
     logger.common("tbl_data.broadcastt_en==", port.broadcastt_en);
     logger.common("tbl_data.broadcastt_threshold==", port.broadcastt_threshold);
