@@ -12,7 +12,7 @@ namespace eoc {
 
 /// What a change of an image asks its table to do next.
 struct Edit {
-    enum Action { drop, save, count_and_save } action;
+    enum Action { discard, save, count_and_save } action;
     int result = EOC_OK;
 
     /// Raise `tbl_version` and save.
@@ -20,7 +20,7 @@ struct Edit {
     /// Save, and leave `tbl_version` as the change left it.
     static constexpr Edit uncounted() { return {save}; }
     /// The image was not touched: save nothing and return `code`.
-    static constexpr Edit none(int code = EOC_OK) { return {drop, code}; }
+    static constexpr Edit none(int code = EOC_OK) { return {discard, code}; }
 
     /// Does the counting, and tells whether the image is to be saved.
     template <class Image>
@@ -28,7 +28,7 @@ struct Edit {
         if constexpr (requires { image.header.tbl_version; }) {
             if (action == count_and_save) ++image.header.tbl_version;
         }
-        return action != drop;
+        return action != discard;
     }
 };
 

@@ -65,7 +65,7 @@ double error_ratio(double errors, double blocks) { return blocks < 1 ? 0 : error
 void take_counters(di_elem& record, const link_stats_info& tx, const link_stats_info& rx, uint8_t mode,
                    uint32_t sums_time) {
     const di_tx_rx before = record.block_sums[mode];
-    const di_tx_rx sums = {std::max(+before.tx, block_sum(tx)), std::max(+before.rx, block_sum(rx))};
+    const di_tx_rx sums = {std::max(double{before.tx}, block_sum(tx)), std::max(double{before.rx}, block_sum(rx))};
     record.block_sums[mode] = sums;
     if (mode != LINK_STATS_BOTH) return;
 

@@ -73,7 +73,8 @@ bool is_from_peer(const Channel& wire, Bytes frame);
 ///
 /// Each frame starts the channel's time-out anew, but only up to ten times its length in all.
 int receive_until(Session& session, auto wanted) {
-    const int64_t timeout_ms = std::min<uint32_t>(session.channel->timeout_ms, INT_MAX);
+    // Widened first: the field lies at an unaligned address, to which no reference may be bound.
+    const int64_t timeout_ms = std::min<int64_t>(session.channel->timeout_ms, INT_MAX);
     const Deadline end(10 * timeout_ms);
     for (int64_t wait_ms = timeout_ms;;) {
         session.frame_length = readpacket(*session.channel, buffer_of(session), static_cast<int>(wait_ms));

@@ -53,7 +53,7 @@ constexpr struct {
     int change(auto edit) const {
         Edit done = Edit::none();
         const int result = image.change([&](rtk8306_list& list) { return done = edit(list); });
-        if (done.action != Edit::drop) log_saved_image();
+        if (done.action != Edit::discard) log_saved_image();
         return result;
     }
 } ram;
