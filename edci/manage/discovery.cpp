@@ -118,11 +118,26 @@ void adopt_coordinator_as_parent(Device& device) {
     }
 }
 
+/// An id of 0 would mark the end of the table. Two CNUs with one id would share their record in the switch list, and
+/// the white list gives an index out again as soon as its row is deleted.
+bool is_free_cnu_id(uint32_t id) {
+    bool taken = id == 0;
+    for_each_device(
+        [&](const Device& device) { taken = taken || (device.id() == id && device.role() == DI_ROLE_CNU); });
+    return !taken;
+}
+
 uint32_t id_for_new_cnu(const char* mac) {
     cnu_WL_elem row{};
     const int result = logger.check(register_cnu(mac, row), no_white_list_row_message, mac);
-    // An index of 0 cannot serve as an id, since it would mark the end of the table.
-    return result == EOC_OK && row.index != 0 ? row.index : next_device_id();
+    uint32_t id = result == EOC_OK ? row.index : 0;
+    while (!is_free_cnu_id(id)) id = next_device_id();
+    return id;
+}
+
+/// What the switch list holds under the id, for any CLT, may be an earlier CNU's, and must not be programmed into this.
+void forget_switch_records(uint32_t id) {
+    for (int clt = 0; clt < EOC_MAX_CLTS; ++clt) cnu_rtk8306_switch_del_dev_ram(id, 0);
 }
 
 /// The CNU starts offline, until it answers for itself later in this pass.
@@ -135,6 +150,7 @@ std::optional<Device> enter_cnu(const char* mac, const Device& clt, Round& round
     di_elem record{.id = id_for_new_cnu(mac), .parent_id = clt.id(), .role = DI_ROLE_CNU};
     set_text(record.mac, mac);
     set_text(record.cco_mac, clt.mac());
+    forget_switch_records(record.id);
     if (store_device(record, false) == EOC_OK) ++round.changes;
     return find_device(mac);
 }

@@ -45,8 +45,10 @@ std::optional<rtk8306_dev_elem> waiting_settings(const Device& cnu, const cnu_WL
     };
     if (row.auth_status != 1 || row.conf_status != 0 || !cnu.is(is_marked)) return std::nullopt;
     rtk8306_dev_elem settings{};
-    if (cnu_rtk8306_switch_get_config_dev_ram1(&settings, cnu.id()) != EOC_OK) return std::nullopt;
-    return settings;
+    // A CNU that has moved is also still listed under its former CLT.
+    const bool found = cnu_rtk8306_switch_get_dev_ram(cnu.id(), cnu.parent_id(), &settings) == EOC_OK ||
+                       cnu_rtk8306_switch_get_config_dev_ram1(&settings, cnu.id()) == EOC_OK;
+    return found ? std::optional(settings) : std::nullopt;
 }
 
 // Reading a switch.

@@ -228,6 +228,16 @@ TEST_F(ProbeRound, WhiteListIndexOfZeroDoesNotHideTheCnu) {
     settle();
 }
 
+TEST_F(ProbeRound, NewCnuGetsNoIdThatAnotherStillHas) {
+    settle();
+    plant.unplug(cnu_mac(2));
+    cnu_list_del_elem_1(cnu_mac(2).c_str());
+    const std::string newcomer = plant.add_cnu(clt_mac(0));
+    run_rounds();
+    EXPECT_EQ(white_row_of(newcomer).index, record_of(cnu_mac(2)).id);
+    EXPECT_EQ(record_of(newcomer).id, 4);
+}
+
 TEST_F(ProbeRound, CnuFindsItsCltAgainEveryTenthRound) {
     settle();
     di_elem cnu = record_of(cnu_mac(0));

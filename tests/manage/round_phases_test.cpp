@@ -186,6 +186,30 @@ TEST_F(RoundPhases, AMarkedCnuGetsItsStoredSettingsOnce) {
     EXPECT_EQ(open_ports(), 0b1001) << "the settings outlast the new read of the switch";
 }
 
+TEST_F(RoundPhases, AMarkedCnuGetsNoSettingsLeftUnderItsIdWithAnotherClt) {
+    const auto store_under = [](uint32_t parent_id, int closed_port) {
+        rtk8306_dev_elem settings{.dev_id = 1, .parent_id = parent_id};
+        for (rtk8306_port& port : settings.ports) port = {.pvid = 1, .port_enable = 1};
+        settings.ports[closed_port].port_enable = 0;
+        ASSERT_EQ(cnu_rtk8306_switch_set_dev2_ram(1, parent_id, &settings), 0);
+    };
+    const auto ports_after_mark = [&](uint32_t parent_id) {
+        change_row([](cnu_WL_elem& row) { row.conf_status = 0; });
+        change_record([=](di_elem& record) {
+            std::tie(record.online_config_pending, record.parent_id) = std::pair(1, parent_id);
+        });
+        run_rounds();
+        return open_ports();
+    };
+    store_under(3, 0);
+    run_rounds();
+    EXPECT_EQ(ports_after_mark(1), 0b1111) << "they were an earlier CNU's";
+
+    store_under(1, 1);
+    store_under(2, 2);
+    EXPECT_EQ(ports_after_mark(2), 0b1011) << "the CNU has moved";
+}
+
 TEST_F(RoundPhases, AnUnauthorisedCnuLosesItsPortsUntilItIsAuthorisedAgain) {
     run_rounds(2);
     ASSERT_EQ(cnu_rtk8306_switch_create_empty_list_ram(), 0);
