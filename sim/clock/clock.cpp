@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -23,6 +22,7 @@ double real_origin = 0;   // at this real time ...
 double shown_origin = 0;  // ... the clock showed this
 int speed = 1;
 bool frozen = false;
+std::atomic<int> answer_speed = 1;
 
 double shown_now() { return frozen ? shown_origin : shown_origin + (real_now() - real_origin) * speed; }
 
@@ -46,8 +46,10 @@ bool is_at_work(pid_t task) {
     return false;
 }
 
-int real_poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
-    const timespec timeout{timeout_ms / 1000, timeout_ms % 1000 * 1'000'000L};
+int real_poll(pollfd* descriptors, nfds_t count, int timeout_ms, int factor = 1) {
+    using namespace std::chrono_literals;
+    const auto wait = std::chrono::nanoseconds(timeout_ms * 1ms) / factor;
+    const timespec timeout{static_cast<time_t>(wait / 1s), static_cast<long>(wait % 1s / 1ns)};
     return ppoll(descriptors, count, timeout_ms < 0 ? nullptr : &timeout, nullptr);
 }
 
@@ -73,6 +75,8 @@ void sim::clock::set_speed(int factor) {
 
 void sim::clock::make_allowance_for(pid_t peer) { allowed_peer = peer; }
 
+void sim::clock::shorten_waits_for_answers(int factor) { answer_speed = factor; }
+
 extern "C" time_t time(time_t* out) noexcept {
     const std::lock_guard lock(mutex);
     const auto now = static_cast<time_t>(shown_now());
@@ -86,8 +90,7 @@ extern "C" unsigned sleep(unsigned seconds) {
 }
 
 extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
-    if (timeout_ms >= 1000) timeout_ms = std::max(1, timeout_ms / current_speed());
-    int ready = real_poll(descriptors, count, timeout_ms);
+    int ready = real_poll(descriptors, count, timeout_ms, timeout_ms >= 1000 ? current_speed() : answer_speed.load());
 
     // The last look comes after the peer was seen asleep, so it finds all that the peer has sent.
     for (bool at_work = allowed_peer != 0; ready == 0 && at_work;) {

@@ -22,4 +22,7 @@ void set_speed(int factor);
 /// loaded machine does not make a prompt peer look silent. A peer that sleeps is silent. 0 names nobody.
 void make_allowance_for(pid_t peer);
 
+/// Shortens every poll() of less than a second, for a program that loses answers by the thousand.
+void shorten_waits_for_answers(int factor);
+
 }  // namespace sim::clock

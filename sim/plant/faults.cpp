@@ -15,6 +15,7 @@ void Faults::add(Match match, Effect effect) {
 
 void Faults::set_noise(const Noise& noise) {
     noise_ = noise;
+    rest_of_burst_ = 0;
     std::seed_seq seed{noise.seed};
     random_.seed(seed);
 }
@@ -38,16 +39,24 @@ Fate Faults::fate_of(const Request& request, const std::string& device) {
 bool Faults::happens(double share) { return share > 0 && std::bernoulli_distribution(share)(random_); }
 
 void Faults::add_noise(Fate& fate) {
-    if (happens(noise_.lost)) fate.lost = true;
-    if (happens(noise_.late)) fate.delay += noise_.lateness;
-    if (!happens(noise_.garbled)) return;
+    const double share = noise_.lost + noise_.late + noise_.garbled;
+    if (rest_of_burst_ == 0 && happens(share / (share + noise_.burst * (1 - share)))) rest_of_burst_ = noise_.burst;
+    if (rest_of_burst_ == 0) return;
+    --rest_of_burst_;
+    ++spoilt_count_;
 
-    fate.edits.emplace_back([cut = happens(0.5), place = random_(), bits = 1 + random_() % 0xFF](Bytes& frame) {
-        if (frame.size() <= wire::header_size) return;
-        const size_t offset = wire::header_size + place % (frame.size() - wire::header_size);
-        if (cut) return frame.resize(offset);
-        frame[offset] ^= static_cast<char>(bits);
-    });
+    if (happens(noise_.lost / share)) {
+        fate.lost = true;
+    } else if (happens(noise_.late / (noise_.late + noise_.garbled))) {
+        fate.delay += noise_.lateness;
+    } else {
+        fate.edits.emplace_back([cut = happens(0.5), place = random_(), bits = 1 + random_() % 0xFF](Bytes& frame) {
+            if (frame.size() <= wire::header_size) return;
+            const size_t offset = wire::header_size + place % (frame.size() - wire::header_size);
+            if (cut) return frame.resize(offset);
+            frame[offset] ^= static_cast<char>(bits);
+        });
+    }
 }
 
 }  // namespace sim

@@ -30,6 +30,8 @@ public:
     /// Counts the request against each rule.
     Fate fate_of(const Request& request, const std::string& device);
 
+    uint64_t spoilt_count() const { return spoilt_count_; }
+
 private:
     struct Rule {
         Match match;
@@ -41,6 +43,8 @@ private:
 
     std::vector<Rule> rules_;
     Noise noise_;
+    int rest_of_burst_ = 0;
+    uint64_t spoilt_count_ = 0;
     std::minstd_rand random_;
 };
 

@@ -267,4 +267,9 @@ uint64_t Plant::request_count() const {
     return state_->request_count;
 }
 
+uint64_t Plant::spoilt_count() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->faults.spoilt_count();
+}
+
 }  // namespace sim

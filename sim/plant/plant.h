@@ -60,7 +60,8 @@ struct Noise {
     double lost = 0;
     double late = 0;
     double garbled = 0;  ///< cut short, or with a byte of the payload changed
-    std::chrono::milliseconds lateness{400};
+    std::chrono::microseconds lateness = std::chrono::milliseconds(400);
+    int burst = 1;  ///< so many answers in a row go wrong together; the shares stay the same
     unsigned seed = 1;
 };
 
@@ -133,6 +134,8 @@ public:
     void keep_requests(size_t limit);
     /// How many have come since the plant was made, whether kept or not.
     uint64_t request_count() const;
+    /// How many answers the noise has spoilt since the last heal().
+    uint64_t spoilt_count() const;
 
 private:
     struct State;
