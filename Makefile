@@ -5,8 +5,12 @@ JOBS ?= $(shell nproc)
 # The plant of `make demo`: up to 4 CLTs and 256 CNUs.
 CLTS ?= 2
 CNUS ?= 6
+# `make fuzz FUZZERS=ftp FUZZ_SECONDS=600` runs one fuzzer for longer, `make soak ROUNDS=100` a shorter soak.
+FUZZERS ?= $(patsubst tests/fuzz/%_fuzzer.cpp,%,$(wildcard tests/fuzz/*_fuzzer.cpp))
+FUZZ_SECONDS ?= 120
+ROUNDS ?= 1000
 
-.PHONY: bench libs demo test lint format setup clean
+.PHONY: bench libs demo test fuzzers fuzz soak lint format setup clean
 
 libs: build/host/build.ninja
 	@cmake --build build/host -j $(JOBS) --target eocdb edci
@@ -25,6 +29,19 @@ bench: build/host/build.ninja build/arm/build.ninja
 	@for name in eocdb edci; do arm-linux-gnueabi-strip -o build/arm/$$name.stripped build/arm/lib/lib$$name.so; done
 	@echo "Measuring; this takes about a minute."
 	@sim/box/run build/host/bin/bench build/arm/eocdb.stripped build/arm/edci.stripped
+
+fuzzers: build/fuzz/build.ninja
+	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
+
+fuzz: fuzzers
+	@printf '%s\n' $(FUZZERS) | xargs -n 1 -P $(JOBS) tests/fuzz/run $(FUZZ_SECONDS)
+
+soak:
+	@$(MAKE) -j 2 --output-sync --no-print-directory soak-asan soak-tsan
+
+soak-%: build/%/build.ninja
+	@cmake --build build/$* -j $(JOBS) --target soak
+	@sim/box/run build/$*/bin/soak $(ROUNDS)
 
 lint: build/host/build.ninja
 	@scripts/lint
