@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "sim/clock/peer.h"
+
 namespace {
 
 using Seconds = std::chrono::duration<double>;
@@ -92,9 +94,10 @@ extern "C" unsigned sleep(unsigned seconds) {
 extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
     int ready = real_poll(descriptors, count, timeout_ms, timeout_ms >= 1000 ? current_speed() : answer_speed.load());
 
-    // The last look comes after the peer was seen asleep, so it finds all that the peer has sent.
-    for (bool at_work = allowed_peer != 0; ready == 0 && at_work;) {
-        at_work = is_at_work(allowed_peer);
+    // The last look comes after the peer was seen at rest, so it finds all that the peer has sent.
+    const bool is_pause = count == 0 || descriptors[0].fd < 0;
+    for (bool at_work = !is_pause; ready == 0 && at_work;) {
+        at_work = sim::clock::Peer::owes_answer() || (allowed_peer != 0 && is_at_work(allowed_peer));
         ready = real_poll(descriptors, count, at_work ? 10 : 0);
     }
     return ready;

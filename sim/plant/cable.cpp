@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -44,6 +45,20 @@ void Cable::send(const Bytes& frame) const { ::send(socket_, frame.data(), frame
 
 void Cable::stop() const { eventfd_write(stopped_, 1); }
 
+bool Cable::owes_answer() const {
+    const std::lock_guard lock(mutex_);
+    if (std::this_thread::get_id() == server_) return false;
+    pollfd request{socket_, POLLIN};
+    const timespec at_once{};
+    return Clock::now() >= at_work_from_ || TEMP_FAILURE_RETRY(ppoll(&request, 1, &at_once, nullptr)) > 0;
+}
+
+void Cable::set_at_work_from(Clock::time_point moment) {
+    const std::lock_guard lock(mutex_);
+    server_ = std::this_thread::get_id();
+    at_work_from_ = moment;
+}
+
 void Cable::send_after(std::chrono::microseconds delay, Bytes frame) {
     if (delay == 0us) return send(frame);
     delayed_.emplace(Clock::now() + delay, std::move(frame));
@@ -61,12 +76,14 @@ std::chrono::nanoseconds Cable::send_due() {
 std::optional<Bytes> Cable::receive() {
     while (true) {
         const std::chrono::nanoseconds idle = send_due();
+        set_at_work_from(delayed_.empty() ? Clock::time_point::max() : delayed_.begin()->first);
         const timespec timeout{static_cast<time_t>(idle / 1s), static_cast<long>(idle % 1s / 1ns)};
         pollfd waits[] = {{socket_, POLLIN}, {stopped_, POLLIN}};
         // Not poll(), which counts whole milliseconds and which sim/clock may hurry.
         if (ppoll(waits, std::size(waits), &timeout, nullptr) <= 0) continue;
         if (waits[1].revents) return {};
 
+        set_at_work_from(Clock::time_point::min());  // before the request leaves the socket
         char frame[longest_frame];
         const ssize_t length = recv(socket_, frame, sizeof frame, MSG_DONTWAIT);
         if (length > 0) return Bytes(frame, length);

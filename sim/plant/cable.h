@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "sim/plant/device.h"
 
@@ -23,6 +25,9 @@ public:
     void send(const Bytes& frame) const;
     void stop() const;
 
+    /// Whether a request waits or is being served, or a delayed frame is overdue. Never for the thread that serves.
+    bool owes_answer() const;
+
     // For the plant's thread.
 
     void send_after(std::chrono::microseconds delay, Bytes frame);
@@ -36,9 +41,16 @@ private:
     /// Returns how long it is until the next frame falls due.
     std::chrono::nanoseconds send_due();
 
+    /// Tells owes_answer() from when on the calling thread, the plant's, has work to do.
+    void set_at_work_from(Clock::time_point moment);
+
     int socket_;
     int stopped_;
     std::multimap<Clock::time_point, Bytes> delayed_;
+
+    mutable std::mutex mutex_;  // guards the two below
+    Clock::time_point at_work_from_ = Clock::time_point::max();
+    std::thread::id server_;
 };
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "sim/box/box.h"
+#include "sim/clock/peer.h"
 #include "sim/plant/cable.h"
 #include "sim/plant/faults.h"
 #include "sim/plant/node.h"
@@ -59,6 +60,7 @@ Bytes confirmation(const std::string& mac, uint16_t request_type, const Bytes& p
 
 struct Plant::State {
     Cable cable;
+    clock::Peer peer{[this] { return cable.owes_answer(); }};
     std::thread thread;
 
     std::mutex mutex;  // guards all below; never held while a hook or an edit runs

@@ -75,6 +75,9 @@ Bytes confirmation(const std::string& mac, uint16_t request_type, const Bytes& p
 /// Answers on a thread of its own for as long as it lives. Every function may be called from any thread, also from a
 /// hook. MAC texts may be in either case; naming a device that was never added throws std::out_of_range.
 ///
+/// In a program that links sim/clock, a wait for an answer runs out only if the plant has dealt with the request and
+/// keeps silent, never because the machine is busy or a hook takes long.
+///
 /// A version request to the local management address is answered by every device, any other by the first.
 class Plant {
 public:

@@ -118,7 +118,7 @@ protected:
     }
 
     int run(const Command& command, uint32_t timeout_ms = found) {
-        write_file("/syscfg/net-snmp/err.log", "");
+        clear_logs();
         plant.forget_requests();
         set_timeout(timeout_ms);
         set_peer(command.type == request::mdio || command.type == request::module_operation ? cnu : other_cnu);
@@ -201,12 +201,11 @@ TEST_F(EveryCommand, GivesUpAtOnceWhileAnotherThreadsCommandRuns) {
         started.set_value();
         tried.get_future().wait();
     });
-    set_timeout(60'000);
     std::thread holder([&] { EXPECT_EQ(dcc_reset_device(session, other_cnu.c_str()), 0); });
     started.get_future().wait();
 
     for_each([&](const Command& command) {
-        write_file("/syscfg/net-snmp/err.log", "");
+        clear_logs();
         EXPECT_EQ(command.call(session, cnu.c_str()), command.codes.busy);
         EXPECT_EQ(in_err_log("##ERR## wait mutex fail !|intellon device command|"), command.codes.busy == -20);
     });

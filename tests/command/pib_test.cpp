@@ -183,7 +183,7 @@ TEST(PibFile, ADamagedFileGivesNoImage) {
                  {image.substr(0, 8399), -41, "Load whole PIB file data **ERROR**(fread)!|/tmp/pib|"},
                  {flipped, -2, "PIB data checksum **ERROR**(checksum32)!|/tmp/pib|8400|"}};
     for (const auto& [content, code, logged] : cases) {
-        write_file("/syscfg/net-snmp/err.log", "");
+        clear_logs();
         write_file("/tmp/pib", content);
         uint8_t* loaded = raw(flipped);
         EXPECT_EQ(epf_load_pib_data("/tmp/pib", &loaded), code);

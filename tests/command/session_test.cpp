@@ -1,11 +1,14 @@
 // The session and its channel: set-up, the kept socket, and waiting among other traffic.
+#include <eoc/device_table.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include "common/shell.h"
+#include "sim/clock/clock.h"
 #include "tests/support/powerline.h"
 
 using namespace test;
@@ -16,9 +19,14 @@ namespace {
 
 /// Sends a frame again and again while it lives.
 std::jthread flood(sim::Plant& plant, const std::string& frame) {
-    return std::jthread([&plant, frame](const std::stop_token& stop) {
+    std::promise<pid_t> started;
+    std::future<pid_t> sender = started.get_future();
+    std::jthread thread([&plant, frame, started = std::move(started)](const std::stop_token& stop) mutable {
+        started.set_value(gettid());
         for (; !stop.stop_requested(); std::this_thread::sleep_for(1ms)) plant.inject(frame);
     });
+    sim::clock::make_allowance_for(sender.get());
+    return thread;
 }
 
 std::string confirmation(const std::string& mac, uint16_t type, char status = 0) {
@@ -47,7 +55,6 @@ TEST(SessionSetUp, HappensOnceOnTheInterfaceThatTheEnvironmentNames) {
 
 TEST(SessionInterface, WorksAgainAfterItWasMadeAnew) {
     ASSERT_EQ(dcc_init_env(&int6k), 0);
-    int6k.channel->timeout_ms = 5000;
     const std::string clt = sim::clt_mac(0);
     {
         const sim::Plant plant(1);
@@ -81,9 +88,7 @@ TEST_F(Session, BringsUpAnInterfaceThatWentDown) {
 
 TEST_F(Session, BringsUpAnInterfaceThatWentDownDuringACommand) {
     plant.on_request({}, [](const sim::Request&) { eoc::run_shell("ip link set eth1 down"); });
-    set_timeout(30'000);
     EXPECT_EQ(reset(), -102);
-    set_timeout(900);
     EXPECT_TRUE(eventually([&] { return reset() == 0; }));
 }
 
@@ -167,7 +172,7 @@ TEST_F(Session, DiscoveryEndsThoughAnswersKeepComing) {
     const int count = dcc_bdc_mac_sw_ver(session, &list);
     EXPECT_GT(count, 3);
     EXPECT_LE(count, 520);
-    while (list) free(std::exchange(list, list->next));
+    free_di_list(list);
 }
 
 TEST_F(Session, ASignalDoesNotEndAWait) {
@@ -181,12 +186,11 @@ TEST_F(Session, ASignalDoesNotEndAWait) {
 }
 
 TEST_F(Session, DecodesWhatComesOverTheChannelItIsGiven) {
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, ends), 0);
-    session->channel->fd = ends[0];
+    SocketPair pair(SOCK_DGRAM);
+    session->channel->fd = pair.ours.get();
     set_timeout(10);
     const auto receive = [&](const std::string& frame, uint32_t checks = 0) {
-        send(ends[1], frame.data(), frame.size(), 0);
+        pair.say(frame);
         return _readMME_result(session, checks);
     };
     const std::string done = confirmation(cnu, request::reset).substr(0, 24);
@@ -206,7 +210,7 @@ TEST_F(Session, DecodesWhatComesOverTheChannelItIsGiven) {
     }
     EXPECT_EQ(receive(done.substr(0, 23)), -100);
 
-    close(ends[0]);
+    pair.ours = {};
     EXPECT_EQ(_readMME_result(session, 0), -102);
     EXPECT_EQ(_readMME_result(nullptr, 0), -1);
 }

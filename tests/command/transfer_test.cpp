@@ -18,7 +18,7 @@ struct Damage {
 class Transfer : public Powerline {
 protected:
     void inflict(const sim::Match& match, const Damage& damage) {
-        write_file("/syscfg/net-snmp/err.log", "");
+        clear_logs();
         plant.edit(match, [byte = damage.byte](std::string& frame) {
             if (byte < 0) return frame.resize(-byte);
             frame[byte] ^= 8;

@@ -1,4 +1,5 @@
 #include <eoc/system.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 
@@ -87,6 +88,7 @@ struct ProcCase {
 };
 
 void expect_results(int (*measure)(), const char* path, std::initializer_list<ProcCase> cases) {
+    ASSERT_EQ(umount(path), 0);
     EXPECT_GE(measure(), 0) << "on this machine's own " << path;
     for (const ProcCase& c : cases) {
         cover_file(path, c.content);

@@ -45,7 +45,7 @@ TEST(Table, DamagedFilesAreNamedAndLeftAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         write_file(path, c.content);
-        write_file("/syscfg/net-snmp/err.log", "");
+        clear_logs();
         EXPECT_EQ(cnu_list_get_table_capacity(), c.head);
         EXPECT_EQ(add(1), c.load);
         EXPECT_GE(in_err_log(std::string("**EoC-FILE** ") + c.message + "|" + path), 1);

@@ -1,9 +1,8 @@
 #include <eoc/arp.h>
 #include <eoc/config.h>
 #include <eoc/device_control.h>
-#include <eoc/headend_tables.h>
 
-#include "tests/support/support.h"
+#include "tests/support/store.h"
 #include "tests/support/wire.h"
 
 using namespace test;
@@ -12,21 +11,16 @@ namespace {
 
 using Frames = std::vector<std::string>;
 
-std::string padded(const std::string& digits, size_t size) {
-    std::string frame = from_hex(digits);
-    frame.resize(size);
-    return frame;
-}
-
 std::string reply(const std::string& mac, const std::string& tag = "") {
-    return padded("ffffffffffff" + mac + tag + "0806 0001 0800 06 04 0002" + mac + "0a000005 ffffffffffff 0a000001",
-                  tag.empty() ? 60 : 64);
+    return padded(
+        from_hex("ffffffffffff" + mac + tag + "0806 0001 0800 06 04 0002" + mac + "0a000005 ffffffffffff 0a000001"),
+        tag.empty() ? 60 : 64);
 }
 
 std::string request(const std::string& tag = "") {
-    return padded(
-        "ffffffffffff 020000000001" + tag + "0806 0001 0800 06 04 0001 020000000001 0a000005 000000000000 0a000001",
-        64);
+    return padded(from_hex("ffffffffffff 020000000001" + tag +
+                           "0806 0001 0800 06 04 0001 020000000001 0a000005 000000000000 0a000001"),
+                  64);
 }
 
 class Arp : public testing::Test {
@@ -56,11 +50,9 @@ TEST_F(Arp, AnnouncesTheManagementMacThenAsksForTheGateway) {
 
 TEST_F(Arp, BothFramesCarryTheManagementVlanOfTheStartUp) {
     configure();
-    ks8695_port_elem port{.vlan_id = 100};
-    ASSERT_EQ(tuvo_switch_ks8695_set_port_elem(4, &port), 0);
+    set_management_vlan(100);
     ASSERT_EQ(init_dev_control_env(), 0);
-    port.vlan_id = 200;
-    ASSERT_EQ(tuvo_switch_ks8695_set_port_elem(4, &port), 0);
+    set_management_vlan(200);
 
     EXPECT_EQ(send_arp_packet("eth1"), 0);
     EXPECT_EQ(wire.drain(), (Frames{reply("00b052dada18", "8100 0064"), request("8100 0064")}));

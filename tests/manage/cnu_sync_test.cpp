@@ -4,8 +4,8 @@
 #include <eoc/cnu_sync.h>
 #include <eoc/upgrade_table.h>
 
-#include "tests/manage/rounds.h"
 #include "tests/support/powerline.h"
+#include "tests/support/rounds.h"
 
 using namespace test;
 
@@ -43,12 +43,6 @@ protected:
     void bind_device(uint8_t template_id, uint32_t version) {
         devices->rows[0] = {.template_id = template_id, .version = version};
         put_text(devices->rows[0].mac, cnu);
-    }
-
-    void change_row(const std::function<void(cnu_WL_elem&)>& edit) const {
-        cnu_WL_elem row = white_row_of(cnu);
-        edit(row);
-        EXPECT_EQ(cnu_list_set_elem_1(&row), 0);
     }
 
     /// White list, device binding, model binding, chip, switch, upgrade.
@@ -178,7 +172,7 @@ TEST_F(CnuSync, ADeviceBindingGoesBeforeTheModelsAndANewOneAppliesBothPartsAgain
     models->rows[0] = {};
     EXPECT_EQ(sync(), 0);
     EXPECT_EQ(applied(), (Numbers{1, 1, 9, 2, 2, 0}));
-    change_row([](cnu_WL_elem& row) { row.attr_word = 1; });
+    change_white_row(cnu, [](cnu_WL_elem& row) { row.attr_word = 1; });
     EXPECT_EQ(sync(), 1);
     EXPECT_EQ(applied(), (Numbers{2, 0, 0, 2, 2, 0}));
 }
@@ -212,11 +206,12 @@ TEST_F(CnuSync, WhatChangesDuringTheTransfersStays) {
     bind_device(3, 1);
     set_port_template(1);
     plant.on_request({.type = sim::request::write_block}, [&](const sim::Request&) {
-        change_row([](cnu_WL_elem& row) { row.attr_word = 7; });
+        change_white_row(cnu, [](cnu_WL_elem& row) { row.attr_word = 7; });
         set_upgrade("newer.nvm|new.pib");
     });
-    plant.on_request({.type = sim::request::read_block},
-                     [&](const sim::Request&) { change_row([](cnu_WL_elem& row) { row.auth_status = 0; }); });
+    plant.on_request({.type = sim::request::read_block}, [&](const sim::Request&) {
+        change_white_row(cnu, [](cnu_WL_elem& row) { row.auth_status = 0; });
+    });
     plant.on_request({.type = sim::request::module_operation}, [&](const sim::Request&) { set_port_template(2); });
 
     EXPECT_EQ(sync(), 17);
@@ -228,8 +223,16 @@ TEST_F(CnuSync, WhatChangesDuringTheTransfersStays) {
     EXPECT_EQ(std::pair(item().it_ver, item().it_ver_ref), std::pair(2, 1));
 }
 
+TEST_F(CnuSync, TheAppliedVersionsAreRecordedInOneStep) {
+    chip_part.version = 5;
+    bind_device(3, 1);
+    const Rival rival = agent_editing(cnu);
+    EXPECT_EQ(sync(0), 1);
+    EXPECT_EQ(applied()[3], 5);
+}
+
 TEST_F(CnuSync, ARowDeletedMeanwhileDoesNotComeBack) {
-    change_row([](cnu_WL_elem& row) { row.auth_status = 0; });
+    change_white_row(cnu, [](cnu_WL_elem& row) { row.auth_status = 0; });
     plant.on_request({}, [&](const sim::Request&) { cnu_list_del_elem_1(cnu.c_str()); });
     EXPECT_EQ(sync(), 1);
     EXPECT_EQ(cnu_list_get_table_capacity_1(), 0);

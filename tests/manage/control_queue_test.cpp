@@ -1,6 +1,7 @@
 #include <eoc/control_queue.h>
 
-#include "tests/manage/rounds.h"
+#include "tests/support/rounds.h"
+#include "tests/support/store.h"
 
 using namespace test;
 
@@ -18,12 +19,6 @@ std::string queued() {
     const std::string dump = printed_by(_dump_dcl);
     EXPECT_TRUE(dump.starts_with(title) && dump.ends_with(rule)) << dump;
     return dump.substr(title.size(), dump.size() - title.size() - rule.size());
-}
-
-std::string setting(int id) {
-    char text[16]{};
-    get_eoc_conf(id, text, sizeof text, "none");
-    return text;
 }
 
 void configure_timer(const char* enable, const char* period, const char* defaults_written) {

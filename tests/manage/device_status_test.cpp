@@ -2,7 +2,7 @@
 #include <eoc/system.h>
 
 #include "sim/box/box.h"
-#include "tests/manage/rounds.h"
+#include "tests/support/rounds.h"
 
 using namespace test;
 using agent::Calls;
@@ -75,16 +75,11 @@ TEST(DeviceStatus, BusyWhiteListLosesTheUpdateButNotTheStatus) {
 TEST(DeviceStatus, UpdatesNeverUndoWhatTheAgentStores) {
     di_elem cnu = new_cnu();
     _set_di_elem_status(&cnu, 1);
-    const std::jthread rounds([&](const std::stop_token& stop) {
-        while (!stop.stop_requested()) _set_di_elem_status(&cnu, 1);
-    });
-    cnu_WL_elem row = white_row_of(cnu_mac);
-    for (int i = 0; i < 20'000; ++i) {
-        row.auth_status = i % 2;
-        cnu_list_set_elem_1(&row);
-        ASSERT_EQ(white_row_of(cnu_mac).auth_status, row.auth_status);
+    const Rival rival = agent_editing(cnu_mac);
+    for (const int status : {1, 0, 1}) {
+        _set_di_elem_status(&cnu, status);
+        EXPECT_EQ(white_row_of(cnu_mac).online, status);
     }
-    EXPECT_EQ(white_row_of(cnu_mac).change_count, 20'001);
 }
 
 TEST(DeviceStatus, RowBehindAFreeSlotIsUpdatedAndNotAuthorisedAnew) {

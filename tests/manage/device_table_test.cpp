@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include "tests/manage/rounds.h"
+#include "tests/support/rounds.h"
 
 using namespace test;
 
@@ -91,6 +91,7 @@ TEST(DeviceTable, AgeingRemovesCnusOfflineForMoreThan300Seconds) {
         record.status_change_time = 10'000 - seconds_ago;
         store(record);
     }
+    EXPECT_EQ(get_sec_time(), 10'000);
     EXPECT_EQ(_check_di_table(1), 3);
     EXPECT_EQ(listed(), (Ids{1, 4, 5}));
     for (const auto& [id, slot] : {std::pair{2, "|1|"}, {3, "|1|"}, {6, "|3|"}})

@@ -1,10 +1,9 @@
 #include <eoc/cnu_switch_list.h>
 #include <eoc/control_queue.h>
 #include <eoc/device_commands.h>
-#include <eoc/session.h>
 #include <sys/stat.h>
 
-#include "tests/manage/rounds.h"
+#include "tests/support/rounds.h"
 
 using namespace test;
 
@@ -15,7 +14,6 @@ class Executor : public testing::Test {
 protected:
     void SetUp() override {
         start_library(plant);
-        int6k.channel->timeout_ms = 900;
         enter(clt, 1, DI_ROLE_CLT);
         enter(old_cnu, 1, DI_ROLE_CNU);
         enter(cnu, 2, DI_ROLE_CNU);
@@ -46,11 +44,7 @@ protected:
         queue(op, "00:B0:52:00:00:01", index);
     }
 
-    static uint32_t status(uint32_t index) {
-        std::vector<cnu_update_info> rows(256);
-        dev_get_cnu_update_info(rows.data());
-        return rows[index].status;
-    }
+    static uint32_t status(uint32_t index) { return upgrade_row(index).status; }
 
     sim::Plant plant;
     const std::string clt = plant.add_clt(sim::Chip::int7400);
@@ -177,7 +171,7 @@ TEST_F(Executor, UnfitUpgradesFailWithNothingWritten) {
     write_file("/syscfg/outside.pib", pib);
     const auto expect_failure = [&](int op, int code, const std::string& mac, const char* nvm, const char* pib_file) {
         SCOPED_TRACE(mac + " " + nvm + " " + pib_file);
-        write_file("/syscfg/net-snmp/com.log", "");
+        clear_logs();
         queue_upgrade(op, 2, mac, nvm, pib_file);
         EXPECT_EQ(do_dev_ctrl_list(), 1);
         EXPECT_EQ(status(2), 5);

@@ -5,14 +5,13 @@
 #include <thread>
 
 #include "sim/driver/driver.h"
-#include "tests/support/support.h"
+#include "tests/support/store.h"
 
 using namespace test;
 using namespace sim::driver;
 
 namespace {
 
-constexpr char table_path[] = "/syscfg/eoc_tuvo_switch_tbl.dat";
 constexpr char load_failed[] = "**SYNC-TUVO-CONF** load TUVO config template **ERROR** !||-3|";
 constexpr char nothing_to_do[] = "--TRC-- --->>> SYNC_TUVO_CONF - need not to sync config ...";
 constexpr char done[] = "--TRC-- --->>> SYNC_TUVO_CONF - == DONE == !";
@@ -30,8 +29,6 @@ void set_port(int port, uint32_t ks8695_port_elem::*field, uint32_t value) {
     record.*field = value;
     ASSERT_EQ(tuvo_switch_ks8695_set_port_elem(port, &record), 0);
 }
-
-void set_management_vlan(uint32_t vlan_id) { set_port(4, &ks8695_port_elem::vlan_id, vlan_id); }
 
 void store(const tuvo_conf_tpl_rec& tpl) { ASSERT_EQ(_tuvo_conf_tpl_save_file(&tpl, 1), 0); }
 
@@ -74,13 +71,13 @@ TEST(HeadEndSync, RestartProgramsOnlyPendingChangesAndNeverTheManagementVlan) {
     set_management_vlan(100);
     set_port(2, &ks8695_port_elem::prio_level, 5);
     set_port(3, &ks8695_port_elem::broadcastt_en, 1);
-    const std::string before = read_file(table_path);
+    const std::string before = read_file(switch_table_path);
     ASSERT_EQ(sync_tuvo_switch_port(), 0);
     EXPECT_EQ(group(4), (Words{0, 0, 0, 1, 40}));
     EXPECT_EQ(group(2, 3), (Words{3, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(reg(0xE824), 0xA000000F);
     EXPECT_EQ(reg(0xE83C), 0x00010000U);
-    EXPECT_EQ(read_file(table_path), before);
+    EXPECT_EQ(read_file(switch_table_path), before);
 }
 
 TEST(HeadEndSync, StartStopsAtTheFirstFailureAndIsTriedAgain) {
@@ -100,8 +97,7 @@ TEST(HeadEndSync, StartStopsAtTheFirstFailureAndIsTriedAgain) {
     };
     for (const auto& [request, message] : cases) {
         SCOPED_TRACE(request);
-        write_file("/syscfg/net-snmp/err.log", "");
-        write_file("/syscfg/net-snmp/com.log", "");
+        clear_logs();
         refuse({request});
         EXPECT_EQ(sync_tuvo_switch_port(), -1);
         EXPECT_TRUE(take_requests().back().starts_with(request));
@@ -115,7 +111,7 @@ TEST(HeadEndSync, TableBringsTheManagementVlanOnce) {
     take_requests();
     set_management_vlan(100);
     set_port(4, &ks8695_port_elem::prio_level, 7);
-    const uint32_t saves = file_version(table_path), changes = table()->header.tbl_version;
+    const uint32_t saves = file_version(switch_table_path), changes = table()->header.tbl_version;
 
     ASSERT_EQ(sync_tuvo_switch_port2(), 0);
     EXPECT_EQ(groups_set(),
@@ -127,7 +123,7 @@ TEST(HeadEndSync, TableBringsTheManagementVlanOnce) {
     EXPECT_EQ(reg(0xE83C), 0xE064000F);
     EXPECT_EQ(in_err_log("--TRC-- PORT-QoS-ENABLE config !||1|"), 1);
     EXPECT_EQ(in_com_log(done), 1);
-    EXPECT_EQ(file_version(table_path), saves + 1);
+    EXPECT_EQ(file_version(switch_table_path), saves + 1);
     EXPECT_EQ(table()->header.tbl_version, changes);
 
     EXPECT_EQ(sync_tuvo_switch_port2(), 0);
@@ -197,7 +193,7 @@ TEST(HeadEndSync, StoreThatFailsIsReported) {
     EXPECT_TRUE(pending());
 
     take_requests();
-    for (const char* path : {table_path, "/syscfg/eoc_tuvo_conf_tpl.dat"}) {
+    for (const char* path : {switch_table_path, "/syscfg/eoc_tuvo_conf_tpl.dat"}) {
         write_file(path, table_file("ANOTHER.TABLE", 1, std::string(5908, '\0')));
     }
     EXPECT_EQ(sync_tuvo_switch_port(), -1);

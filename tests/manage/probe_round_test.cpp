@@ -5,11 +5,10 @@
 #include <eoc/upgrade_table.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 
 #include <atomic>
 
-#include "tests/manage/rounds.h"
+#include "tests/support/rounds.h"
 #include "tests/support/wire.h"
 
 using namespace test;
@@ -48,7 +47,6 @@ protected:
 
     void SetUp() override {
         sim::clock::freeze(1'000'000);
-        set_cpu_and_memory_use(10, 10);
         start_library(plant);
         agent::take_calls();
     }
@@ -185,7 +183,6 @@ TEST_F(ProbeRound, BusyCommandLockLeavesEveryStatusAlone) {
         answer_held = true;
         eventually([&] { return !answer_held; });
     });
-    int6k.channel->timeout_ms = 60'000;
     const std::jthread long_command([] { EXPECT_EQ(dcc_reset_device(&int6k, cnu_mac(0).c_str()), 0); });
     ASSERT_TRUE(eventually([&] { return answer_held.load(); }));
 
@@ -362,9 +359,7 @@ TEST_F(ProbeRound, BackupKeepsItsPermissionsOrTakesThoseOfTheFile) {
 
     // A copy that cannot be written is made anew.
     chmod(white_list_backup, 0444);
-    __user_cap_header_struct this_thread{.version = _LINUX_CAPABILITY_VERSION_3};
-    __user_cap_data_struct only_sockets[_LINUX_CAPABILITY_U32S_3]{{1 << CAP_NET_RAW, 1 << CAP_NET_RAW}};
-    ASSERT_EQ(syscall(SYS_capset, &this_thread, only_sockets), 0);
+    keep_only_capabilities(1 << CAP_NET_RAW);
     EXPECT_EQ(backup_mode_after_round(), 0750);
 }
 

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "tests/support/powerline.h"
+#include "tests/support/rival.h"
 
 using namespace test;
 
@@ -319,6 +320,16 @@ TEST_F(Programming, FailuresOfTheStoreAndOfTheBaseFile) {
     EXPECT_EQ(by_each_road(), std::tuple(-11, -2, -2));
     EXPECT_EQ(in_err_log("##ERR## Open rtl8306 switch config file **ERROR** !|/syscfg/etc/init.con|2|"), 2);
     EXPECT_EQ(stores(), 0);
+}
+
+TEST_F(Programming, NoRoadLetsAnotherCallerChangeThePeerOrTheBlock) {
+    const rtk8306_dev_elem closed{};
+    {
+        const Rival rival([&] { EXPECT_EQ(set_one_cnu_config(session, other_cnu.c_str(), &closed), 0); });
+        EXPECT_EQ(by_each_road(), std::tuple(0, 0, 0));
+    }
+    EXPECT_EQ(stores(), 3);
+    expect_registers({{"port 0 is open", 0, 0, 0, 0x0800, 0}});
 }
 
 TEST_F(Programming, ASequenceThatIsUnderWayKeepsTheOthersOut) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "tests/manage/rounds.h"
+#include "tests/support/rounds.h"
 
 using namespace test;
 using agent::Calls;
@@ -26,12 +26,6 @@ protected:
         int mask = 0;
         for (int port = 0; port < 4; ++port) mask |= !(registers.get(port, 0, 0) & 0x0800) << port;
         return mask;
-    }
-
-    void change_row(const std::function<void(cnu_WL_elem&)>& edit) const {
-        cnu_WL_elem row = white_row_of(cnu);
-        edit(row);
-        ASSERT_EQ(cnu_list_set_elem_1(&row), 0);
     }
 
     void change_record(const std::function<void(di_elem&)>& edit) const {
@@ -84,7 +78,7 @@ TEST_F(RoundPhases, SwitchesAreReadOnceFromTheSecondRoundOnAndAFailedReadChanges
                               "refresh_port_broadcast_to_entry()"};
     EXPECT_NE(std::search(calls.begin(), calls.end(), refreshers.begin(), refreshers.end()), calls.end());
 
-    change_row([](cnu_WL_elem& row) { row.conf_status = 0; });
+    change_white_row(cnu, [](cnu_WL_elem& row) { row.conf_status = 0; });
     plant.change(cnu, [](sim::Device& device) { device.ethernet.set_link(1, false); });
     plant.refuse({.type = sim::request::mdio, .mac = cnu, .nth = 100});
     run_rounds();
@@ -152,7 +146,7 @@ TEST_F(RoundPhases, EachChangeOfTheModelIsProgrammedOnceAndReadsBackEqual) {
         SCOPED_TRACE(&change - changes);
         const std::string reason = "[" + std::to_string(change.first) + "]  ---reslut ";
         const int stores_before = stores();
-        write_file("/syscfg/net-snmp/com.log", "");
+        clear_logs();
         change_model(change.second);
         run_rounds();
         EXPECT_EQ(in_com_log(reason), 1);
@@ -164,7 +158,7 @@ TEST_F(RoundPhases, EachChangeOfTheModelIsProgrammedOnceAndReadsBackEqual) {
 
 TEST_F(RoundPhases, AMarkedCnuGetsItsStoredSettingsOnce) {
     run_rounds(2);
-    change_row([](cnu_WL_elem& row) { row.conf_status = 0; });
+    change_white_row(cnu, [](cnu_WL_elem& row) { row.conf_status = 0; });
     rtk8306_dev_elem settings = listed();
     settings.ports[1].port_enable = 0;
     ASSERT_EQ(cnu_rtk8306_switch_set_dev2_ram(settings.dev_id, settings.parent_id, &settings), 0);
@@ -194,7 +188,7 @@ TEST_F(RoundPhases, AMarkedCnuGetsNoSettingsLeftUnderItsIdWithAnotherClt) {
         ASSERT_EQ(cnu_rtk8306_switch_set_dev2_ram(1, parent_id, &settings), 0);
     };
     const auto ports_after_mark = [&](uint32_t parent_id) {
-        change_row([](cnu_WL_elem& row) { row.conf_status = 0; });
+        change_white_row(cnu, [](cnu_WL_elem& row) { row.conf_status = 0; });
         change_record([=](di_elem& record) {
             std::tie(record.online_config_pending, record.parent_id) = std::pair(1, parent_id);
         });
@@ -213,7 +207,7 @@ TEST_F(RoundPhases, AMarkedCnuGetsNoSettingsLeftUnderItsIdWithAnotherClt) {
 TEST_F(RoundPhases, AnUnauthorisedCnuLosesItsPortsUntilItIsAuthorisedAgain) {
     run_rounds(2);
     ASSERT_EQ(cnu_rtk8306_switch_create_empty_list_ram(), 0);
-    change_row([](cnu_WL_elem& row) { row.auth_status = 0; });
+    change_white_row(cnu, [](cnu_WL_elem& row) { row.auth_status = 0; });
     plant.refuse({.type = sim::request::module_operation, .times = 5});
     run_rounds();
     EXPECT_EQ(in_com_log("The Cnu is unAuthorization----"), 4);
@@ -226,7 +220,7 @@ TEST_F(RoundPhases, AnUnauthorisedCnuLosesItsPortsUntilItIsAuthorisedAgain) {
     reconnect();
     EXPECT_EQ(in_com_log("The Cnu is unAuthorization----"), 6);
 
-    change_row([](cnu_WL_elem& row) { row.auth_status = 1; });
+    change_white_row(cnu, [](cnu_WL_elem& row) { row.auth_status = 1; });
     run_rounds(2);
     EXPECT_EQ(open_ports(), 0b1111);
     EXPECT_EQ(record_of(cnu).authorised, 1);
@@ -240,7 +234,7 @@ TEST_F(RoundPhases, AnUnauthorisedCnuLosesItsPortsAlsoWithPvidsThatNoModelMayHav
     ASSERT_EQ(drect_option_cnu_rtk8306_switch(&int6k, &done, &tagged, cnu.c_str()), 0);
     ASSERT_EQ(open_ports(), 0b0011);
 
-    change_row([](cnu_WL_elem& row) { row.auth_status = 0; });
+    change_white_row(cnu, [](cnu_WL_elem& row) { row.auth_status = 0; });
     run_rounds();
     EXPECT_EQ(open_ports(), 0);
     EXPECT_EQ(std::tuple(listed().ports[1].port_enable, listed().ports[1].pvid), std::tuple(0, 0));
@@ -333,7 +327,7 @@ TEST_F(RoundPhases, ALoopShutsTheCnuOutAndStandsUntilItIsSeenToBeGone) {
     set_loop(true);
     plant.change(foreign, [](sim::Device& device) { device.ethernet.set_loop(0, true); });
     run_rounds_up_to(10);
-    change_row([](cnu_WL_elem& row) { row.attr_word2 = 5; });
+    change_white_row(cnu, [](cnu_WL_elem& row) { row.attr_word2 = 5; });
     run_rounds();
     const cnu_WL_elem row = white_row_of(cnu);
     EXPECT_EQ(std::tuple(row.auth_status, row.attr_word2, row.applied.applied_wl_ver), std::tuple(0, 0, 1));
@@ -366,10 +360,9 @@ TEST_F(RoundPhases, TheLoopCheckKeepsTheAgentsChangesAndYieldsToItsBusyWord) {
     EXPECT_EQ(in_err_log("**ERR** Add a CNU loop detection* alarm trap **FAIL** !|CNU loop|3|"), 1);
 
     run_rounds_up_to(20);
-    plant.on_request({.type = sim::request::mdio, .mac = cnu},
-                     [&](const sim::Request&) { change_row([](cnu_WL_elem& row) { row.attr_word = 77; }); });
+    const Rival rival = agent_editing(cnu);
     run_rounds();
-    EXPECT_EQ(std::tuple(white_row_of(cnu).auth_status, white_row_of(cnu).attr_word), std::tuple(0, 77));
+    EXPECT_EQ(white_row_of(cnu).auth_status, 0);
 }
 
 TEST_F(RoundPhases, NoBlockReachesTheWrongCnuWhileTheAgentProgramsToo) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tests/manage/rounds.h"
+#include "tests/support/rounds.h"
 
 using namespace test;
 

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 
 #include "sim/driver/driver.h"
-#include "tests/manage/rounds.h"
+#include "tests/support/rounds.h"
 
 using namespace test;
 

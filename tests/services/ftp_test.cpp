@@ -1,7 +1,6 @@
 #include <arpa/inet.h>
 #include <eoc/ftp.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <csignal>
@@ -119,21 +118,6 @@ private:
     std::jthread thread_;
 };
 
-/// A connection whose other end the test plays.
-struct Pair {
-    Descriptor ours, theirs;
-    Pair() {
-        int ends[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-        ours = Descriptor(ends[0]);
-        theirs = Descriptor(ends[1]);
-    }
-    std::string heard() const {
-        char text[256];
-        return {text, static_cast<size_t>(std::max<ssize_t>(0, recv(theirs.get(), text, sizeof text, MSG_DONTWAIT)))};
-    }
-};
-
 TEST(Ftp, FetchesAFileFromARealServer) {
     const FtpServer server;
     const std::string content = sample_bytes(300'001);
@@ -188,8 +172,7 @@ TEST(Ftp, OperatorDecidesAboutAnExistingFile) {
     };
     for (const auto& [before, answer, question, after] : cases) {
         write_file(local, before);
-        write_file("/run/answer", answer);
-        ASSERT_TRUE(freopen("/run/answer", "r", stdin));
+        type_in(answer);
         const std::string output = printed_by([&] { EXPECT_EQ(download(control.get(), "file", local), 0); });
         EXPECT_EQ(occurrences(output, question), 1) << output;
         EXPECT_EQ(read_file(local), after);
@@ -216,14 +199,7 @@ TEST(Ftp, ServerOutOfReachIsOnlyAFailure) {
     EXPECT_EQ(get(login_for("file", 21)), -2);
     EXPECT_EQ(open_descriptors(), descriptors);
 
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    const rlimit no_sockets{0, limit.rlim_max};
-    const FtpLoginInfo login = login_for("file", 21);
-    setrlimit(RLIMIT_NOFILE, &no_sockets);
-    const int result = ftp_get_file(&login, local);
-    setrlimit(RLIMIT_NOFILE, &limit);
-    EXPECT_EQ(result, -2);
+    without_descriptors([] { EXPECT_EQ(get(login_for("file", 21)), -2); });
 }
 
 struct Misbehaviour {
@@ -281,8 +257,8 @@ TEST(Ftp, ConnectorSetsTheTimeForAReply) {
 }
 
 TEST(Ftp, RepliesThatComeTogetherAreReadOneByOne) {
-    const Pair pair;
-    say(pair.theirs.get(), "150-" + std::string(3000, 'x') + "\r\n150-more\r\n 150 not yet\r\n150 now\r\n226 sent\r\n");
+    const SocketPair pair(SOCK_STREAM);
+    pair.say("150-" + std::string(3000, 'x') + "\r\n150-more\r\n 150 not yet\r\n150 now\r\n226 sent\r\n");
     char reply[1024];
     printed_by([&] { EXPECT_EQ(send_command(nullptr, reply, pair.ours.get()), 150); });
     EXPECT_EQ(strlen(reply), 1023);
@@ -293,9 +269,9 @@ TEST(Ftp, RepliesThatComeTogetherAreReadOneByOne) {
 
 TEST(Ftp, MalformedPassiveReplyOpensNothing) {
     const Descriptor listener = listen_at("127.0.0.1", 5001);
-    const Pair pair;
+    const SocketPair pair(SOCK_STREAM);
     const auto connects = [&](const std::string& text) {
-        say(pair.theirs.get(), "227 " + text + "\r\n");
+        pair.say("227 " + text + "\r\n");
         return static_cast<bool>(Descriptor(create_pasv_data_sock(pair.ours.get())));
     };
     EXPECT_TRUE(connects("(127, 0, 0, 1, 19, 137)."));
@@ -307,7 +283,7 @@ TEST(Ftp, MalformedPassiveReplyOpensNothing) {
 
 TEST(Ftp, LineBreaksCannotAddCommands) {
     sim::clock::set_speed(100);
-    const Pair pair;
+    const SocketPair pair(SOCK_STREAM);
     FtpLoginInfo login = login_for("file");
     put_text(login.user, "me\r\nDELE file");
     EXPECT_EQ(ftp_login(pair.ours.get(), &login), -2);
@@ -317,14 +293,14 @@ TEST(Ftp, LineBreaksCannotAddCommands) {
 
     put_text(login.user, "me");
     put_text(login.password, "secret\nDELE file");
-    say(pair.theirs.get(), "331 go on\r\n");
+    pair.say("331 go on\r\n");
     EXPECT_EQ(ftp_login(pair.ours.get(), &login), -2);
     EXPECT_EQ(pair.heard(), "USER me\r\n");
 }
 
 TEST(Ftp, SendingToAClosedPeerRaisesNoSignal) {
     signal(SIGPIPE, SIG_DFL);
-    Pair pair;
+    SocketPair pair(SOCK_STREAM);
     EXPECT_EQ(ftp_send_cmd("NOOP", nullptr, pair.ours.get()), 6);
     pair.theirs = {};
     EXPECT_EQ(printed_by([&] { EXPECT_EQ(ftp_send_cmd("NOOP", nullptr, pair.ours.get()), -1); }), "send() error!\n");

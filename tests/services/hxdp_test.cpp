@@ -10,7 +10,8 @@
 
 #include "common/shell.h"
 #include "sim/clock/clock.h"
-#include "tests/services/management_vlan.h"
+#include "tests/support/rival.h"
+#include "tests/support/store.h"
 #include "tests/support/wire.h"
 
 using namespace test;
@@ -20,11 +21,6 @@ namespace {
 
 constexpr char state_file[] = "/syscfg/net-snmp/etc/hxdp.conf";
 const std::string box = from_hex("02 00 00 00 00 01"), station = from_hex("02 00 00 00 00 02");
-
-std::string padded(std::string text, size_t size) {
-    text.resize(size);
-    return text;
-}
 
 std::string tlv(char type, const std::string& value) {
     return std::string{type, static_cast<char>(value.size())} + value;
@@ -38,12 +34,6 @@ int process(const std::string& message) {
 }
 
 void set(const std::string& tlvs) { EXPECT_EQ(process(set_request(tlvs)), 0); }
-
-std::string setting(int id) {
-    char text[256]{};
-    get_eoc_conf(id, text, sizeof text, "unset");
-    return text;
-}
 
 std::string output_of(const std::string& command) {
     eoc::run_shell((command + " > /run/output").c_str());
@@ -193,15 +183,14 @@ TEST_F(Hxdp, UnreadableSwitchTableIsLeftAlone) {
 }
 
 TEST_F(Hxdp, VlanChangeLosesNoChangeOfAnotherWriter) {
-    constexpr uint32_t rounds = 100;
-    std::jthread discovery([] {
-        for (uint32_t vlan = 1; vlan <= rounds; ++vlan) set(tlv(13, {'\0', static_cast<char>(vlan)}));
-    });
-    for (uint32_t threshold = 1; threshold <= rounds; ++threshold) {
-        EXPECT_EQ(management_port().broadcastt_threshold, threshold - 1);
-        const ks8695_port_elem storm{.broadcastt_threshold = threshold};
+    ks8695_port_elem storm{};
+    const Rival other_writer([&] {
+        EXPECT_EQ(management_port().broadcastt_threshold, storm.broadcastt_threshold);
+        ++storm.broadcastt_threshold;
         tuvo_switch_ks8695_set_port_elem1(4, &storm);
-    }
+    });
+    set(tlv(13, from_hex("0005")));
+    EXPECT_EQ(management_port().vlan_id, 5);
 }
 
 TEST_F(Hxdp, UnusableFieldsChangeNothing) {
@@ -253,8 +242,7 @@ TEST_F(Hxdp, CommunitiesLastUntilTheNextStart) {
 }
 
 TEST_F(Hxdp, OnlySetRequestsToTheBoxItselfCount) {
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, ends), 0);
+    const SocketPair pair(SOCK_DGRAM);
     const std::string request = set_request("");
     const struct {
         std::string destination, rest;
@@ -273,11 +261,11 @@ TEST_F(Hxdp, OnlySetRequestsToTheBoxItselfCount) {
     const auto* own_mac = reinterpret_cast<const uint8_t*>(box.data());
     for (const auto& [destination, rest, counts] : frames) {
         const std::string frame = destination + station + rest;
-        send(ends[0], frame.data(), frame.size(), 0);
-        EXPECT_EQ(receiv_raw_packet(ends[1], own_mac), 0);
+        pair.say(frame);
+        EXPECT_EQ(receiv_raw_packet(pair.ours.get(), own_mac), 0);
         EXPECT_EQ(unlink(state_file) == 0, counts) << testing::PrintToString(frame);
     }
-    EXPECT_EQ(receiv_raw_packet(ends[1], own_mac), 0);
+    EXPECT_EQ(receiv_raw_packet(pair.ours.get(), own_mac), 0);
     EXPECT_EQ(receiv_raw_packet(-1, own_mac), -1);
 }
 

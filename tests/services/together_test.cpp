@@ -8,8 +8,8 @@
 #include <future>
 
 #include "common/lock.h"
-#include "tests/manage/rounds.h"
-#include "tests/services/management_vlan.h"
+#include "tests/support/rounds.h"
+#include "tests/support/store.h"
 #include "tests/support/wire.h"
 
 using namespace test;

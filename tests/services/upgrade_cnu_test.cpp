@@ -1,8 +1,9 @@
 #include <future>
 
 #include "sim/clock/clock.h"
-#include "tests/manage/rounds.h"
 #include "tests/services/upgrade_fixture.h"
+#include "tests/support/rival.h"
+#include "tests/support/rounds.h"
 
 using namespace test;
 
@@ -66,7 +67,7 @@ protected:
     }
 
     static void expect_given_up() {
-        EXPECT_EQ(row(cnu).status, 5);
+        EXPECT_EQ(upgrade_row(cnu).status, 5);
         EXPECT_EQ(take_queued_ops(), "");
         EXPECT_TRUE(std::filesystem::is_empty(staging));
     }
@@ -75,8 +76,7 @@ protected:
 TEST_F(CnuUpgrade, RunsFromTheRequestToTheQueue) {
     offer_archive(files_with(upgrade_list("a.nvm", "b.pib", "a.pib")));
     write_file("/syscfg/update/update_cnu.tar.gz", "left by an earlier upgrade");
-    write_file("/run/answer", "a");
-    ASSERT_TRUE(freopen("/run/answer", "r", stdin));
+    type_in("a");
 
     ask_for_upgrade(cnu, numbered_mac(7));
     send_to_service(upgrade_request(4, "served after it"));
@@ -85,7 +85,7 @@ TEST_F(CnuUpgrade, RunsFromTheRequestToTheQueue) {
     EXPECT_EQ(take_queued_ops(), "89");
     cnu_update_info expected{.nvm_file = "a.nvm", .pib_file = "b.pib", .status = 4};
     put_text(expected.mac, numbered_mac(7));
-    EXPECT_EQ(bytes(row(cnu)), bytes(expected));
+    EXPECT_EQ(bytes(upgrade_row(cnu)), bytes(expected));
     EXPECT_EQ(read_file("/syscfg/update/a.nvm"), "firmware");
     EXPECT_EQ(in_com_log("****OK!cnu--UPdate- " + from_hex("bde2 d1b9 b3c9 b9a6")), 1);
 }
@@ -110,19 +110,19 @@ TEST_F(CnuUpgrade, RunsFromTheRequestToTheChip) {
     ASSERT_TRUE(eventually([] { return !dev_control_thd_running(); }));
     EXPECT_EQ(plant.device(mac).firmware, firmware);
     EXPECT_EQ(plant.device(mac).pib, sim::make_pib({.model = "NEW MODEL", .mac = mac}));
-    EXPECT_EQ(row(found.id).status, 6);
+    EXPECT_EQ(upgrade_row(found.id).status, 6);
 }
 
 TEST_F(CnuUpgrade, QueuesOnlyWhatTheListNames) {
     offer_archive(files_with(upgrade_list("NO", "b.pib", "a.pib")));
     EXPECT_EQ(upgrade(), 0);
     EXPECT_EQ(take_queued_ops(), "9");
-    EXPECT_STREQ(row(cnu).nvm_file, "");
+    EXPECT_STREQ(upgrade_row(cnu).nvm_file, "");
 
     offer_archive(files_with(upgrade_list("a.nvm", "no", "a.pib")), R"(tar czf "$1" .)");
     EXPECT_EQ(upgrade(), 0);
     EXPECT_EQ(take_queued_ops(), "8");
-    EXPECT_STREQ(row(cnu).pib_file, "a.pib");
+    EXPECT_STREQ(upgrade_row(cnu).pib_file, "a.pib");
 
     offer_archive({{"a.nvm", "firmware without a list"}});
     EXPECT_EQ(upgrade(), 0);
@@ -141,7 +141,7 @@ TEST_F(CnuUpgrade, ListMustNotReachOutside) {
 
 TEST_F(CnuUpgrade, FailedDownloadEndsAtStatus2) {
     EXPECT_EQ(upgrade(), -1);
-    EXPECT_EQ(row(cnu).status, 2);
+    EXPECT_EQ(upgrade_row(cnu).status, 2);
     EXPECT_TRUE(std::filesystem::is_empty(staging));
     EXPECT_EQ(in_com_log("[-1] ****ERROR!cnu--UPdate-FTPGetFile  Failed*****"), 1);
 }
@@ -156,7 +156,7 @@ TEST_F(CnuUpgrade, WaitsForABusyQueue) {
         EXPECT_TRUE(eventually([=] { return in_err_log("|add_dcl_node|") > refusals; }));
 
         // The row is complete before the first request, so whatever the executor writes from now on stays.
-        cnu_update_info finished = row(cnu);
+        cnu_update_info finished = upgrade_row(cnu);
         EXPECT_STREQ(finished.pib_file, "b.pib");
         finished.status = executors_status;
         dev_set_cnu_update_info(cnu, &finished);
@@ -164,7 +164,26 @@ TEST_F(CnuUpgrade, WaitsForABusyQueue) {
 
         EXPECT_EQ(result.get(), 0);
         EXPECT_EQ(take_queued_ops(), ops);
-        EXPECT_EQ(row(cnu).status, executors_status);
+        EXPECT_EQ(upgrade_row(cnu).status, executors_status);
+    }
+}
+
+TEST_F(CnuUpgrade, NoPibFollowsAFirmwareThatFailsAtTheLastMoment) {
+    offer_archive(files_with(upgrade_list("a.nvm", "b.pib", "a.pib")));
+    for (const int moment : {0, 1, 2}) {
+        int moments = 0;
+        std::optional<Rival> executor(std::in_place, [&] {
+            const bool firmware_alone = get_dcl_node(1, nullptr) == 0 && get_dcl_node(2, nullptr) != 0;
+            if (!firmware_alone || moments++ != moment) return;
+            const cnu_update_info failed{.status = 5};
+            dev_set_cnu_update_info(cnu, &failed);
+            _free_dcl();
+        });
+        EXPECT_EQ(upgrade(), 0);
+        executor.reset();
+        const bool failed = moments > moment;
+        EXPECT_TRUE(failed || moment > 0);
+        EXPECT_EQ(take_queued_ops(), failed ? "" : "89") << moment;
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <map>
-#include <vector>
 
 #include "common/shell.h"
 #include "tests/services/ftp_server.h"
@@ -64,12 +63,6 @@ protected:
         put_text(named.mac, mac);
         ASSERT_EQ(dev_set_cnu_update_info(index, &named), 0);
         send_to_service(upgrade_request(3, archive, index));
-    }
-
-    static cnu_update_info row(uint32_t index) {
-        std::vector<cnu_update_info> rows(256);
-        EXPECT_EQ(dev_get_cnu_update_info(rows.data()), 0);
-        return rows[index];
     }
 
     const FtpServer server;

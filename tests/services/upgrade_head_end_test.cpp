@@ -55,8 +55,7 @@ TEST_F(HeadEndUpgrade, RunsFromTheRequestToTheReboot) {
     const FtpServer server;
     server.offer("image", image);
     write_file(fetched, "left by an earlier upgrade");
-    write_file("/run/answer", "a");
-    ASSERT_TRUE(freopen("/run/answer", "r", stdin));
+    type_in("a");
 
     send_to_service(upgrade_request(1, "image"));
     ASSERT_TRUE(eventually([] { return read_file(BOX_REBOOTS) == "reboot\n"; }));

@@ -10,11 +10,9 @@ using namespace test;
 namespace {
 
 int receive(const std::string& datagram) {
-    int ends[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, ends), 0);
-    const eoc::Descriptor agent_end(ends[0]), service_end(ends[1]);
-    send(agent_end.get(), datagram.data(), datagram.size(), 0);
-    return receive_software_packet(service_end.get());
+    const SocketPair pair(SOCK_DGRAM);
+    pair.say(datagram);
+    return receive_software_packet(pair.ours.get());
 }
 
 TEST(UpgradeService, StartsOnceItHasASocketAndOnlyOnce) {

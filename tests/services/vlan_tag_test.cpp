@@ -1,11 +1,10 @@
 #include <eoc/vlan_tag.h>
 #include <net/if.h>
 #include <netpacket/packet.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include "common/shell.h"
-#include "tests/services/management_vlan.h"
+#include "tests/support/store.h"
 #include "tests/support/wire.h"
 
 using namespace test;
@@ -79,15 +78,11 @@ TEST(VlanTag, StartsOnlyWithAVlanThatItCanUse) {
 }
 
 TEST(VlanTag, ProcessOutlivesMissingSockets) {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    const rlimit no_sockets{0, limit.rlim_max};
-    int vlan = 5;
-    setrlimit(RLIMIT_NOFILE, &no_sockets);
-    get_port_link(&vlan);
-    const int first_try = create_mme_socket();
-    setrlimit(RLIMIT_NOFILE, &limit);
-    EXPECT_EQ(first_try, 1);
+    without_descriptors([] {
+        int vlan = 5;
+        get_port_link(&vlan);
+        EXPECT_EQ(create_mme_socket(), 1);
+    });
     EXPECT_EQ(create_mme_socket(), 0);
 }
 

@@ -14,7 +14,7 @@ class Powerline : public testing::Test {
 protected:
     Powerline() {
         EXPECT_EQ(dcc_init_env(session), 0);
-        set_timeout(900);  // the first 50 ms are too few for a busy machine
+        set_timeout(900);  // among foreign frames a wait ends after ten times this, however busy the machine
     }
 
     /// For the commands that set neither themselves.

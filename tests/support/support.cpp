@@ -1,6 +1,10 @@
 #include "tests/support/support.h"
 
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +43,11 @@ std::string from_hex(std::string_view digits) {
     return result;
 }
 
+std::string padded(std::string text, size_t size) {
+    text.resize(size);
+    return text;
+}
+
 FullDisk::FullDisk() {
     EXPECT_EQ(mount("", "/syscfg", "", MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0) << strerror(errno);
     std::ofstream(filler) << std::string(4 << 20, 'x');
@@ -74,10 +83,50 @@ int in_err_log(std::string_view text) { return occurrences(read_file("/syscfg/ne
 int in_com_log(std::string_view text) { return occurrences(read_file("/syscfg/net-snmp/com.log"), text); }
 int in_trc_log(std::string_view text) { return occurrences(read_file("/syscfg/net-snmp/trc.log"), text); }
 
+void clear_logs() {
+    for (const std::string log : {"err", "com", "trc"}) write_file("/syscfg/net-snmp/" + log + ".log", "");
+}
+
 std::string printed_by(const std::function<void()>& work) {
     testing::internal::CaptureStdout();
     work();
     return testing::internal::GetCapturedStdout();
+}
+
+void type_in(std::string_view text) {
+    write_file("/run/input", text);
+    EXPECT_TRUE(freopen("/run/input", "r", stdin));
+}
+
+SocketPair::SocketPair(int type) {
+    int ends[2]{-1, -1};
+    EXPECT_EQ(socketpair(AF_UNIX, type, 0, ends), 0);
+    ours = eoc::Descriptor(ends[0]);
+    theirs = eoc::Descriptor(ends[1]);
+}
+
+void SocketPair::say(std::string_view text) const {
+    EXPECT_EQ(send(theirs.get(), text.data(), text.size(), MSG_NOSIGNAL), std::ssize(text));
+}
+
+std::string SocketPair::heard() const {
+    char text[256];
+    return {text, static_cast<size_t>(std::max<ssize_t>(0, recv(theirs.get(), text, sizeof text, MSG_DONTWAIT)))};
+}
+
+void without_descriptors(const std::function<void()>& work) {
+    rlimit usual{};
+    getrlimit(RLIMIT_NOFILE, &usual);
+    const rlimit none{0, usual.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &none);
+    work();
+    setrlimit(RLIMIT_NOFILE, &usual);
+}
+
+void keep_only_capabilities(uint32_t mask) {
+    __user_cap_header_struct this_thread{.version = _LINUX_CAPABILITY_VERSION_3};
+    __user_cap_data_struct kept[_LINUX_CAPABILITY_U32S_3]{{.effective = mask, .permitted = mask}};
+    EXPECT_EQ(syscall(SYS_capset, &this_thread, kept), 0);
 }
 
 bool eventually(const std::function<bool()>& condition, int seconds) {

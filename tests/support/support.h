@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/descriptor.h"
+
 namespace test {
 
 // Files, as strings of bytes.
@@ -21,6 +23,9 @@ bool exists(const std::string& path);
 
 /// The bytes of "00 b0 52"; anything but digits is skipped.
 std::string from_hex(std::string_view digits);
+
+/// Filled up with zeros, or cut.
+std::string padded(std::string text, size_t size);
 
 template <class Record>
 std::string bytes(const Record& record) {
@@ -67,8 +72,32 @@ int in_err_log(std::string_view text);
 int in_com_log(std::string_view text);
 int in_trc_log(std::string_view text);
 
+/// Empties those three.
+void clear_logs();
+
 /// What `work` prints on standard output.
 std::string printed_by(const std::function<void()>& work);
+
+/// Makes `text` all that standard input has to give.
+void type_in(std::string_view text);
+
+// Descriptors and rights.
+
+/// A local connection whose other end the test plays.
+struct SocketPair {
+    explicit SocketPair(int type);
+
+    void say(std::string_view text) const;
+    std::string heard() const;  ///< what has come so far
+
+    eoc::Descriptor ours, theirs;
+};
+
+/// Runs `work` while the process can open nothing.
+void without_descriptors(const std::function<void()>& work);
+
+/// Takes from this thread all capabilities but those of the mask.
+void keep_only_capabilities(uint32_t mask);
 
 // Time and processes.
 

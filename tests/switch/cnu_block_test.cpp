@@ -1,6 +1,7 @@
 #include <csignal>
 #include <thread>
 
+#include "tests/support/rival.h"
 #include "tests/switch/cnu_fixture.h"
 
 using namespace test;
@@ -116,7 +117,7 @@ TEST_F(CnuBlock, AFailedStepEndsTheStore) {
         {5, -12, "dcc_mod_sess_commit **ERROR** !"},
     };
     for (const auto& [message, result, line] : cases) {
-        write_file("/syscfg/net-snmp/com.log", "");
+        clear_logs();
         plant.refuse({.type = module_operation, .nth = message});
         EXPECT_EQ(rtl8306_WriteConfToFlash(s), result);
         EXPECT_EQ(operations().size(), message);
@@ -128,7 +129,6 @@ TEST_F(CnuBlock, AFailedStepEndsTheStore) {
 
 TEST_F(CnuBlock, StoresOneModuleWithItsProgressInTheLog) {
     append_commands(166);
-    s->channel->timeout_ms = 60'000;  // its writes have no time-out of their own
     EXPECT_EQ(rtl8306_WriteConfToFlash_0(s), 0);
     EXPECT_EQ(operations(), (Operations{"start 0:1000", "write 0:996@0", "write 0:4@996", "commit"}));
     for (const char* line : {
@@ -157,6 +157,9 @@ TEST_F(CnuBlock, ClearingWritesOnlyTheCompanion) {
     EXPECT_EQ(in_com_log("[-2] --RTL8036-- check sum of whole data pack !"), 1);
     EXPECT_EQ(in_com_log("DONE"), 0);
     EXPECT_EQ(store(), block);
+
+    plant.refuse({.type = module_operation});
+    EXPECT_EQ(dcc_get_cnu_switch_clear_flash(s, mac), -3);
 }
 
 TEST_F(CnuBlock, ChecksumNeedsWholeWords) {
@@ -209,22 +212,20 @@ TEST_F(CnuBlock, RefusesRegistersThatDoNotExist) {
                        });
 }
 
-// The store pauses after each full chunk, which is where a rival would find the lock free.
 TEST_F(CnuBlock, AnotherThreadCannotRedirectAStore) {
-    append_commands(1000);
-    std::jthread rival;
-    plant.on_request({.type = module_operation}, [&](const sim::Request&) {
-        rival = std::jthread([&] {
-            uint8_t up = 0;
-            while (dcc_rtl8306_get_port_link_stat(s, sim::cnu_mac(1).c_str(), 0, &up) == -20) {
-                std::this_thread::sleep_for(1ms);
-            }
+    append_commands(200);
+    expect_not_redirected(CALL(dcc_get_cnu_switch_clear_flash(s, mac)));
+
+    // These two go to whichever peer is set, so the rival may come only once they have begun.
+    for (const auto store_block : {rtl8306_WriteConfToFlash, rtl8306_WriteConfToFlash_0}) {
+        set_peer(cnu);
+        plant.forget_requests();
+        const Rival rival([&] {
+            if (!plant.requests().empty()) address_the_other_cnu();
         });
-    });
-    EXPECT_EQ(store().size(), 6004);
-    rival.join();
-    EXPECT_EQ(plant.requests(module_operation, sim::cnu_mac(1)).size(), 0);
-    EXPECT_EQ(plant.requests(mdio, sim::cnu_mac(1)).size(), 3);
+        EXPECT_EQ(store_block(s), 0);
+        EXPECT_TRUE(plant.requests(module_operation, other_cnu).empty());
+    }
 }
 
 }  // namespace

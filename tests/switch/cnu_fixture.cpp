@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "tests/support/rival.h"
+
 namespace test {
 namespace {
 
@@ -35,11 +37,6 @@ void PrintTo(const Write& write, std::ostream* out) {
          << std::dec;
 }
 
-void CnuSwitchTest::SetUp() {
-    ASSERT_EQ(dcc_init_env(s), 0);
-    from_hex(cnu).copy(reinterpret_cast<char*>(s->channel->peer), 6);
-}
-
 std::string CnuSwitchTest::store() {
     EXPECT_EQ(rtl8306_WriteConfToFlash(s), 0);
     return plant.device(cnu).modules[{0x1000, 0}];
@@ -62,6 +59,17 @@ void CnuSwitchTest::expect_refused(int result, const std::vector<Call>& calls) {
     plant.forget_requests();
     expect_writes(cases);
     EXPECT_EQ(plant.requests(sim::request::mdio).size(), 0);
+}
+
+void CnuSwitchTest::expect_not_redirected(const Call& call) {
+    SCOPED_TRACE(call.text);
+    plant.forget_requests();
+    {
+        const Rival rival([this] { address_the_other_cnu(); });
+        EXPECT_GE(call.run(), 0);
+    }
+    EXPECT_FALSE(plant.requests(sim::request::any, cnu).empty());
+    EXPECT_EQ(plant.requests(sim::request::any, other_cnu).size(), plant.requests(sim::request::reset).size());
 }
 
 void CnuSwitchTest::set_register(int phy, int reg, int page, uint16_t data, uint16_t mask) {

@@ -5,12 +5,10 @@
 #include <eoc/cnu_switch_qos.h>
 #include <eoc/cnu_switch_readers.h>
 #include <eoc/cnu_switch_vlan.h>
-#include <eoc/commands.h>
 
 #include <vector>
 
-#include "sim/plant/plant.h"
-#include "tests/support/support.h"
+#include "tests/support/powerline.h"
 
 namespace test {
 
@@ -38,9 +36,9 @@ struct SetterCase {
     int result = 0;
 };
 
-class CnuSwitchTest : public testing::Test {
+class CnuSwitchTest : public Powerline {
 protected:
-    void SetUp() override;
+    CnuSwitchTest() { set_peer(cnu); }
 
     /// Stores the command block in the CNU, and returns what the CNU holds then.
     std::string store();
@@ -50,6 +48,10 @@ protected:
 
     /// Expects of each call this result, and that nothing is appended or sent.
     void expect_refused(int result, const std::vector<Call>& calls);
+
+    /// Expects the call to succeed with no message to the other CNU, though a rival addresses that whenever it can.
+    void expect_not_redirected(const Call& call);
+    void address_the_other_cnu() { EXPECT_EQ(dcc_reset_device(s, other_cnu.c_str()), 0); }
 
     void set_register(int phy, int reg, int page, uint16_t data, uint16_t mask = 0xFFFF);
 
@@ -63,10 +65,8 @@ protected:
     /// Has the CNU refuse the `nth` MDIO message from now. A register costs three.
     void refuse_message(int nth) { plant.refuse({.type = sim::request::mdio, .nth = nth}); }
 
-    sim::Plant plant{1, 2};
-    const std::string cnu = sim::cnu_mac(0);
     const char* const mac = cnu.c_str();
-    struct int6k* const s = &int6k;
+    struct int6k* const s = session;
 };
 
 }  // namespace test

@@ -1,6 +1,4 @@
-#include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include "tests/switch/cnu_fixture.h"
 
@@ -183,7 +181,6 @@ TEST_F(CnuReaders, ABusyLockFailsAtOnce) {
         EXPECT_EQ(rtl8306_WriteConfToFlash(s), -3);
         tried = true;
     });
-    s->channel->timeout_ms = 60'000;
     const mod_sess_module module{.length = 1};
     dcc_mod_sess_write_0(s, 0, &module, "", 1, 0);
 
@@ -193,27 +190,23 @@ TEST_F(CnuReaders, ABusyLockFailsAtOnce) {
     EXPECT_EQ(in_com_log("[-20] --RTL8036-- CalcCheckSum: dcc_mod_sess_start **ERROR** !"), 1);
 }
 
-// The rival asks without a pause, so it would take the lock between two messages if it were ever free.
 TEST_F(CnuReaders, AnotherThreadCannotRedirectARead) {
     set_register(0, 16, 0, 0, 0x0400);
-    std::vector rounds(25, &probe_get_cnu_port_num);  // a single reader, which leaves the rival few chances a round
-    rounds.insert(rounds.end(), {probe_get_cnu_vlan, probe_get_cnu_vlan_model});
-    for (const auto step : rounds) {
-        std::atomic<bool> begun = false;
-        plant.forget_requests();
-        plant.on_request({.type = mdio}, [&](const sim::Request&) { begun = true; });
-        std::jthread rival([&] {
-            uint8_t mode = 0;
-            const std::string other = sim::cnu_mac(1);
-            while (!begun || dcc_rtl8306_get_auto_full(s, other.c_str(), 0, &mode) == -3) {
-            }
-        });
-        EXPECT_EQ(step(s, record.get()), 0);
-        rival.join();
-        const auto requests = plant.requests();
-        EXPECT_TRUE(std::ranges::is_partitioned(requests, [&](const auto& request) { return request.mac == cnu; }));
-        EXPECT_EQ(plant.requests(mdio, sim::cnu_mac(1)).size(), 6);
-    }
+    record->port_count = 4;
+    uint32_t word = 0, second_word = 0;
+    uint16_t pvid = 0;
+    uint8_t byte = 0;
+    const Call readers[] = {
+        CALL(dcc_rtl8306_get_VLAN_tag_flag(s, mac)),
+        CALL(dcc_rtl8306_get_multi_port_stat(s, mac, &word)),
+        CALL(dcc_rtl8306_get_PVID(s, mac, 0, &pvid)),
+        CALL(dcc_rtl8306_get_port_rate_limit(s, mac, 0, &word, &second_word)),
+        CALL(dcc_rtl8306_get_auto_full(s, mac, 0, &byte)),
+        CALL(dcc_rtl8306_get_loop_detection(s, mac, 0, &word)),
+        CALL(dcc_rtl8306_get_8021p_qos(s, mac, 0, &word)),
+    };
+    for (const Call& reader : readers) expect_not_redirected(reader);
+    for (const auto step : steps) expect_not_redirected(CALL(step(s, record.get())));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <eoc/ks8695p.h>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <thread>
@@ -169,9 +167,7 @@ TEST(HeadEndSwitch, RefusedRequestEndsTheSequence) {
 }
 
 TEST(HeadEndSwitch, NothingIsAskedWithoutTheRightToARawSocket) {
-    __user_cap_header_struct this_thread{.version = _LINUX_CAPABILITY_VERSION_3};
-    __user_cap_data_struct no_rights[_LINUX_CAPABILITY_U32S_3]{};
-    ASSERT_EQ(syscall(SYS_capset, &this_thread, no_rights), 0);
+    keep_only_capabilities(0);
 
     uint8_t on = 0;
     EXPECT_REQUESTS(SetPvid(1, 1), -1);

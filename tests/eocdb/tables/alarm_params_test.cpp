@@ -74,6 +74,7 @@ TEST(AlarmParams, RowsAreStoredWholeUntilTheTableIsFull) {
     for (uint32_t number = 1; number <= 31; ++number) {
         const epl_discrete_elem row{.oid = {number}, .oid_len = 1};
         EXPECT_EQ(epl_set_discrete_elem(&row), number <= 30 ? 0 : -30);
+        EXPECT_EQ(epl_get_discrete_elem(row.oid, 1, nullptr, nullptr), number <= 30 ? 0 : -10);
     }
     EXPECT_EQ(epl_get_table_version(2), 30);
 }

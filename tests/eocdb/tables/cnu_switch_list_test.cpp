@@ -20,9 +20,11 @@ struct List {
     decltype(&cnu_rtk8306_switch_del_dev) del_dev;
     decltype(&cnu_rtk8306_switch_get_config_dev) get_config_dev;
     decltype(&cnu_rtk8306_switch_set_g_config) set_g_config;
+    decltype(&cnu_rtk8306_switch_get_g_config) get_g_config;
     decltype(&cnu_rtk8306_switch_get_all_list) get_all;
     decltype(&cnu_rtk8306_switch_get_version) version, capacity;
     int (*save)(const rtk8306_list*);
+    int (*load)(rtk8306_list*);
 
     int add(uint32_t dev_id, uint32_t parent_id) const {
         const rtk8306_dev_elem record = record_of(dev_id, parent_id);
@@ -37,10 +39,12 @@ constexpr List in_file{"File",
                        cnu_rtk8306_switch_del_dev,
                        cnu_rtk8306_switch_get_config_dev,
                        cnu_rtk8306_switch_set_g_config,
+                       cnu_rtk8306_switch_get_g_config,
                        cnu_rtk8306_switch_get_all_list,
                        cnu_rtk8306_switch_get_version,
                        cnu_rtk8306_switch_get_capacity,
-                       [](const rtk8306_list* list) { return cnu_rtk8306_switch_save_list(list, 1); }};
+                       [](const rtk8306_list* list) { return cnu_rtk8306_switch_save_list(list, 1); },
+                       [](rtk8306_list* list) { return cnu_rtk8306_switch_load_list(list, nullptr); }};
 constexpr List in_ram{"Ram",
                       cnu_rtk8306_switch_set_dev_ram,
                       cnu_rtk8306_switch_set_dev2_ram,
@@ -48,10 +52,12 @@ constexpr List in_ram{"Ram",
                       cnu_rtk8306_switch_del_dev_ram,
                       cnu_rtk8306_switch_get_config_dev_ram,
                       cnu_rtk8306_switch_set_g_config_ram,
+                      cnu_rtk8306_switch_get_g_config_ram,
                       cnu_rtk8306_switch_get_all_list_ram,
                       cnu_rtk8306_switch_get_version_ram,
                       cnu_rtk8306_switch_get_capacity_ram,
-                      cnu_rtk8306_switch_save_list_ram};
+                      cnu_rtk8306_switch_save_list_ram,
+                      cnu_rtk8306_switch_load_list_ram};
 
 class EitherSwitchList : public testing::TestWithParam<const List*> {
 protected:
@@ -116,6 +122,11 @@ TEST_P(EitherSwitchList, SelectedCnuComesWithItsText) {
     ASSERT_EQ(list.get_config_dev(&record, text), 0);
     EXPECT_EQ(record.parent_id, 2);
     EXPECT_EQ(text, std::string(19, 't'));
+
+    rtk8306_g_config read{};
+    const auto whole = make<rtk8306_list>();
+    EXPECT_EQ(std::pair(list.get_g_config(&read), list.load(whole.get())), std::pair(0, 0));
+    EXPECT_EQ(std::pair(bytes(read), bytes(whole->g_config)), std::pair(bytes(selection), bytes(selection)));
 }
 
 TEST(SwitchList, DefaultFileHasTheseBytes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <eoc/config.h>
+#include <eoc/control_queue.h>
 #include <eoc/device_control.h>
 #include <eoc/device_table.h>
 #include <eoc/white_list_ram.h>
@@ -11,6 +12,7 @@
 #include "sim/clock/clock.h"
 #include "sim/plant/plant.h"
 #include "tests/agent/agent.h"
+#include "tests/support/rival.h"
 #include "tests/support/support.h"
 
 namespace test {
@@ -51,6 +53,28 @@ inline cnu_WL_elem white_row_of(const std::string& mac) {
     uint32_t version = 0;
     EXPECT_EQ(cnu_list_get_elem_1(mac.c_str(), &row, &version), 0) << mac;
     return row;
+}
+
+inline void change_white_row(const std::string& mac, const std::function<void(cnu_WL_elem&)>& edit) {
+    cnu_WL_elem row = white_row_of(mac);
+    edit(row);
+    EXPECT_EQ(cnu_list_set_elem_1(&row), 0);
+}
+
+/// An agent that changes the CNU's row whenever it can, and expects its last change to stand each time.
+inline Rival agent_editing(const std::string& mac) {
+    return Rival([mac, last = white_row_of(mac).attr_word]() mutable {
+        change_white_row(mac, [&](cnu_WL_elem& row) {
+            EXPECT_EQ(row.attr_word, last) << "the agent's change was undone";
+            row.attr_word = ++last;
+        });
+    });
+}
+
+inline cnu_update_info upgrade_row(uint32_t index) {
+    std::vector<cnu_update_info> rows(256);
+    EXPECT_EQ(dev_get_cnu_update_info(rows.data()), 0);
+    return rows[index];
 }
 
 }  // namespace test

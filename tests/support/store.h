@@ -1,6 +1,7 @@
-// The management port's record in the head-end switch table.
+// What tests of several folders put into the store or read from it.
 #pragma once
 
+#include <eoc/config.h>
 #include <eoc/headend_tables.h>
 
 #include "tests/support/support.h"
@@ -8,6 +9,12 @@
 namespace test {
 
 inline constexpr char switch_table_path[] = "/syscfg/eoc_tuvo_switch_tbl.dat";
+
+inline std::string setting(int id) {
+    char text[256]{};
+    get_eoc_conf(id, text, sizeof text, "unset");
+    return text;
+}
 
 inline ks8695_port_elem management_port() {
     ks8695_port_elem port{};
