@@ -145,6 +145,9 @@ int main(int argc, char** argv) {
     box_require(argv[0]);
     const double memory = added_megabytes();
 
+    const int screen = dup(STDOUT_FILENO);
+    require(freopen("/tmp/printed", "w", stdout), "what the libraries print cannot be put aside");
+
     sim::Plant plant(EOC_MAX_CLTS);
     require(init_dev_control_env() == 0, "the library does not start");
     grow(plant, 0, small_plant);
@@ -164,6 +167,8 @@ int main(int argc, char** argv) {
     plant.delay({.times = sim::always}, 1ms);
     const Comparison slow = compare(plant, rounds_per_cycle, probe_all_dev_status);
 
+    fflush(stdout);
+    dup2(screen, STDOUT_FILENO);
     printf("\n%-58s %7s %7s\n", "", "here", "at most");
     show_ratio("one command / a bare exchange", commands.library.median(), commands.bare.median(), 1.5, "us");
     show_rounds("round of 260 devices / bare, chips answering after 1 ms", slow.library, slow.bare, 1.15);

@@ -4,7 +4,7 @@ function(eoc_add_library name)
     set(exports ${PROJECT_SOURCE_DIR}/cmake/exports.map)
 
     add_library(${name} SHARED ${sources})
-    target_link_libraries(${name} PUBLIC eoc_headers PRIVATE m)
+    target_link_libraries(${name} PUBLIC eoc_headers PRIVATE m ${CMAKE_DL_LIBS})
     target_compile_options(${name} PRIVATE
         -fno-exceptions -fno-rtti -fno-threadsafe-statics -ffunction-sections -fdata-sections -pthread
         -Wmissing-declarations -Wcast-align -Wvla -Wframe-larger-than=65536)
