@@ -154,8 +154,10 @@ int get_conf_value(const char* path, const char* section, const char* key, char*
 int set_conf_value(const char* path, const char* section, const char* key, const char* value) {
     if (!path || !section || !key || !value) return EOC_BAD_ARGUMENT;
     if (has_line_break(section) || has_line_break(key) || has_line_break(value)) return EOC_BAD_ARGUMENT;
+    // The store first: a reader of this file meets its lock only while the file itself is read or written, not while
+    // another thread or process saves some table.
+    const StoreLock other_writers;
     return with_file(path, [=]() -> int {
-        const StoreLock other_processes;
         Lines lines;
         if (const int result = _conf_file_load(path, lines)) return result;
         return put(lines, section, key, value) ? _conf_file_save(path, lines) : EOC_NO_RESOURCE;

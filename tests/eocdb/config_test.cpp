@@ -1,6 +1,7 @@
 #include <eoc/config.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <thread>
@@ -105,6 +106,32 @@ TEST(Config, BusyFileGivesTheDefaultAndLeavesTheOtherFree) {
     EXPECT_EQ(in_err_log("##ERR## wait mutex fail !|intellon device command|16|"), 2);
     EXPECT_EQ(value_of("IP", "LAN"), "1");
     close(fifo);
+}
+
+TEST(Config, ReadsGoOnWhileASetWaitsForAnotherProcessToSave) {
+    write_file(sysconfig, "[IP]\nLAN=1");
+    int held[2], released[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(released), 0);
+    const pid_t saver = start_process([&] {
+        const eoc::Descriptor store = eoc::open_file("/syscfg", O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(flock(store.get(), LOCK_EX), 0);
+        ASSERT_EQ(write(held[1], "h", 1), 1);
+        char byte = 0;
+        ASSERT_EQ(read(released[0], &byte, 1), 1);
+    });
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+
+    std::jthread setter([] { EXPECT_EQ(set_conf_value(sysconfig, "IP", "LAN", "2"), 0); });
+    // A waiter stands in the kernel's list of locks behind an arrow.
+    ASSERT_TRUE(eventually([] { return occurrences(read_file("/proc/locks"), "->") == 1; }));
+    EXPECT_EQ(value_of("IP", "LAN"), "1");
+
+    ASSERT_EQ(write(released[1], "r", 1), 1);
+    setter.join();
+    EXPECT_TRUE(succeeded(saver));
+    EXPECT_EQ(value_of("IP", "LAN"), "2");
 }
 
 TEST(Config, EveryIdNamesItsFileSectionAndKey) {

@@ -5,9 +5,10 @@
 #include <eoc/upgrade.h>
 #include <eoc/vlan_tag.h>
 
+#include <sys/stat.h>
+
 #include <future>
 
-#include "common/lock.h"
 #include "tests/support/rounds.h"
 #include "tests/support/store.h"
 #include "tests/support/wire.h"
@@ -26,21 +27,22 @@ protected:
 
     static bool address_is_saved() { return occurrences(read_file("/syscfg/sysconfig"), "LAN=10.0.0.9\n") == 1; }
 
-    /// Runs `work`, which finds /syscfg/sysconfig taken by a writer that waits for the store.
-    static int meeting_a_writer(const std::function<int()>& work) {
+    /// Runs `work`, which finds the lock of /syscfg/sysconfig taken by a read that waits for the rest of its file.
+    static int meeting_a_reader(const std::function<int()>& work) {
         const auto refusals = [] { return in_err_log("wait mutex fail"); };
-        std::future<void> writer;
-        std::future<int> worker;
-        {
-            const eoc::FileLock store(eoc::open_file("/syscfg", O_RDONLY));
-            writer = std::async(std::launch::async, [] {
-                while (set_eoc_conf(EOC_CONF_IP_MODE, "static") == EOC_BUSY) std::this_thread::yield();
-            });
-            EXPECT_TRUE(eventually([] { return get_eoc_conf(EOC_CONF_LAN, nullptr, 0, "") == EOC_BUSY; }));
-            const int before = refusals();
-            worker = std::async(std::launch::async, work);
-            EXPECT_TRUE(eventually([&] { return refusals() > before; }));
-        }
+        // Every file but the agent's own shares the lock of sysconfig.
+        static constexpr char stuck[] = "/syscfg/stuck";
+        EXPECT_EQ(mkfifo(stuck, 0600), 0);
+        std::future<int> reader =
+            std::async(std::launch::async, [] { return get_conf_value(stuck, "S", "K", nullptr, 0); });
+        const int writer = open(stuck, O_WRONLY);  // once the reader has opened it, under the lock
+        EXPECT_EQ(get_eoc_conf(EOC_CONF_LAN, nullptr, 0, ""), EOC_BUSY);
+        const int before = refusals();
+        std::future<int> worker = std::async(std::launch::async, work);
+        EXPECT_TRUE(eventually([&] { return refusals() > before; }));
+        close(writer);  // the read finds an empty file
+        EXPECT_EQ(reader.get(), -10);
+        unlink(stuck);
         return worker.get();
     }
 
@@ -49,14 +51,14 @@ protected:
 
 TEST_F(Together, BusyConfigurationLosesNoSetRequestAndSpoilsNoAnnouncement) {
     const auto* request = reinterpret_cast<const uint8_t*>(set_address.data());
-    EXPECT_EQ(meeting_a_writer([=] { return HXDPProcessPacket(request, set_address.size()); }), 0);
+    EXPECT_EQ(meeting_a_reader([=] { return HXDPProcessPacket(request, set_address.size()); }), 0);
     EXPECT_TRUE(address_is_saved());
 
     char address[HXDP_SETTING_SIZE]{};
-    EXPECT_EQ(meeting_a_writer([&] { return get_conf_vale(EOC_CONF_LAN, address); }), 0);
+    EXPECT_EQ(meeting_a_reader([&] { return get_conf_vale(EOC_CONF_LAN, address); }), 0);
     EXPECT_STREQ(address, "10.0.0.9");
 
-    EXPECT_EQ(meeting_a_writer([] { return send_arp_packet("eth1"); }), 0);
+    EXPECT_EQ(meeting_a_reader([] { return send_arp_packet("eth1"); }), 0);
     EXPECT_EQ(wire.next(of_type(0x0806)).substr(6, 6), from_hex("020000000001"));
 }
 
