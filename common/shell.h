@@ -44,21 +44,29 @@ inline int run_reporting_shell(const char* const* arguments) {
     const pid_t shell = spawn_shell(arguments, Descriptor(ends[1]));
     if (shell < 0) return shell_not_run;
 
-    char status[8]{};
-    const ssize_t length = TEMP_FAILURE_RETRY(read(report.get(), status, sizeof status - 1));
-    TEMP_FAILURE_RETRY(waitpid(shell, nullptr, 0));
-    return length > 0 ? atoi(status) : shell_not_run;
+    char reported[8]{};
+    const ssize_t length = TEMP_FAILURE_RETRY(read(report.get(), reported, sizeof reported - 1));
+    int status = 0;
+    const bool waited = TEMP_FAILURE_RETRY(waitpid(shell, &status, 0)) == shell;
+    if (length > 0) return atoi(reported);
+
+    // Killed before it could tell. While SIGCHLD is ignored, wait() cannot say by what.
+    if (!waited) return 128 + SIGKILL;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 }  // namespace detail
 
-/// Runs `command` and returns its exit status, or shell_not_run.
+/// Runs `command` and returns its exit status as a shell gives it (128 and the number of a signal that ended it), or
+/// shell_not_run when no shell could be started.
 ///
-/// Texts from outside go in `values`, which the command names as "$1", "$2" and so on: they cannot change what it does.
-/// The status comes back through a pipe, because wait() learns nothing while SIGCHLD is ignored, as it mostly is here.
+/// The command has a shell of its own, as under system(): "$$" and "exit" are its own. Texts from outside go in
+/// `values`, which the command names as "$1", "$2" and so on: they cannot change what it does. The status comes back
+/// through a pipe from the shell that waits for it, because wait() learns nothing while SIGCHLD is ignored, as it mostly
+/// is here.
 template <std::convertible_to<const char*>... Values>
 int run_shell(const char* command, Values... values) {
-    constexpr char run_and_report[] = R"(command=$1; shift; (eval "$command") 3>&-; echo $? >&3)";
+    constexpr char run_and_report[] = R"(command=$1; shift; /bin/sh -c "$command" sh "$@" 3>&-; echo $? >&3)";
     const char* const arguments[] = {"sh", "-c", run_and_report, "sh", command, values..., nullptr};
     return detail::run_reporting_shell(arguments);
 }

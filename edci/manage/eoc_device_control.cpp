@@ -86,4 +86,7 @@ probe_status* get_dev_probe_status(probe_status* out) {
     return &status;
 }
 
-int update_ks8695_sys() { return run_shell("/bin/tar zxvf /root/update.tar.gz -C /syscfg/"); }
+int update_ks8695_sys() {
+    const int status = run_shell("/bin/tar zxvf /root/update.tar.gz -C /syscfg/");
+    return status == shell_not_run ? shell_not_run : W_EXITCODE(status, 0);
+}

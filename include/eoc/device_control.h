@@ -51,7 +51,10 @@ void eoc_config_thd_stop(void);
  */
 int probe_all_dev_status(void);
 
-/* Unpacks /root/update.tar.gz into /syscfg. Returns the command's exit status, or -1 when no shell could be run. */
+/*
+ * Unpacks /root/update.tar.gz into /syscfg. Returns the shell's status as system() does, for WEXITSTATUS (0 when all
+ * went well, 512 for tar's exit status 2), or -1 when no shell could be run.
+ */
 int update_ks8695_sys(void);
 
 EOC_END_EXPORTS

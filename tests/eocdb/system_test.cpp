@@ -67,6 +67,8 @@ TEST(Shell, AgentsCallHidesTheStatusAndIgnoresChildren) {
     EXPECT_EQ(signal(SIGCHLD, SIG_DFL), SIG_DFL);
     EXPECT_EQ(utl_run_system_cmd("echo done > /tmp/out; exit 3"), 0);
     EXPECT_EQ(read_file("/tmp/out"), "done\n");
+    EXPECT_EQ(utl_run_system_cmd("touch /tmp/ran; kill -9 $$"), 0);
+    EXPECT_TRUE(exists("/tmp/ran"));
     EXPECT_EQ(signal(SIGCHLD, SIG_DFL), SIG_IGN);
 }
 
@@ -76,6 +78,8 @@ TEST(Shell, OurOwnCallsGetTheRealStatusAndPassValuesSafely) {
         EXPECT_EQ(eoc::run_shell("true"), 0);
         EXPECT_EQ(eoc::run_shell("exit 3"), 3);
         EXPECT_EQ(eoc::run_shell("/no/such/program 2> /dev/null"), 127);
+        EXPECT_EQ(eoc::run_shell("kill -TERM $$"), 128 + SIGTERM);
+        EXPECT_EQ(eoc::run_shell("kill -KILL $PPID"), 128 + SIGKILL) << "the shell that reports";
     }
     EXPECT_EQ(eoc::run_shell(R"(printf %s "$1" > "$2")", "a\"; $(reboot) *", "/tmp/out"), 0);
     EXPECT_EQ(read_file("/tmp/out"), "a\"; $(reboot) *");

@@ -61,7 +61,8 @@ TEST(StartUp, PreparesOnceAndReportsAFailedTrap) {
 }
 
 TEST(StartUp, UnpacksTheSystemUpdate) {
-    EXPECT_NE(update_ks8695_sys(), 0);
+    const int missing = update_ks8695_sys();
+    EXPECT_EQ(std::tuple(WIFEXITED(missing), WEXITSTATUS(missing)), std::tuple(true, 2));  // tar's fatal error
     write_file("/tmp/new", "content");
     ASSERT_EQ(system("tar czf /root/update.tar.gz -C /tmp new"), 0);
     EXPECT_EQ(update_ks8695_sys(), 0);
