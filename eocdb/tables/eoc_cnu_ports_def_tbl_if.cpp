@@ -28,32 +28,32 @@ constexpr Table<cnu_pdt_table> file{
     .save_failed = "**EoC-CNU-PORTS-DEF-TBL-FILE** Save data **ERROR**!",
 };
 
-/// Device index and port, in the order of the slots.
-using Key = std::pair<uint32_t, int>;
+/// Device index and port, in the order of the slots. The port counts as a signed 16-bit number, as it is stored.
+using Key = std::pair<uint32_t, int16_t>;
 
 Key key_of(const cnu_pdt_elem& row) { return {row.dev_index, row.port}; }
 
-auto has_key(Key key) {
-    return [key](const cnu_pdt_elem& row) { return key_of(row) == key; };
+auto has_key(uint32_t dev_index, int port) {
+    return [key = Key(dev_index, static_cast<int16_t>(port))](const cnu_pdt_elem& row) { return key_of(row) == key; };
 }
 
-/// The slot that holds the key already, in use or not. Failing that one whose row nobody can read: the last, whose
-/// default is the least likely to be wanted, or else one that a removal has cleared. Null when the table is full.
-cnu_pdt_elem* slot_for(Key key, cnu_pdt_table& table) {
+/// Where a row goes: to the slot that holds its key, in use or not. A new key takes a slot that a removal cleared,
+/// failing that the last slot, whose default is the least likely to be wanted; none is left once every slot is in use.
+cnu_pdt_elem* slot_for(const cnu_pdt_elem& row, cnu_pdt_table& table) {
     const std::span slots(table.rows);
-    if (cnu_pdt_elem* slot = find_row(slots, has_key(key))) return slot;
-    if (rows(table).size() < slots.size()) return &slots.back();
-    return find_row(slots, has_key({}));
+    if (cnu_pdt_elem* slot = find_row(slots, has_key(row.dev_index, row.port))) return slot;
+    if (cnu_pdt_elem* cleared = find_row(slots, has_key(0, 0))) return cleared;
+    return rows(table).size() < slots.size() ? &slots.back() : nullptr;
 }
 
+/// All slots are sorted together, so afterwards the rows in use must reach as far as the last row that is to be found.
 Edit set_port(cnu_pdt_table& table, const cnu_pdt_elem& row) {
-    cnu_pdt_elem* slot = slot_for(key_of(row), table);
+    cnu_pdt_elem* slot = slot_for(row, table);
     if (!slot) return Edit::none(EOC_TABLE_FULL);
     Key last = key_of(row);
     for (const cnu_pdt_elem& other : rows(table)) last = std::max(last, key_of(other));
-    store_whole_row(*slot, row);
 
-    // All slots are sorted together, so rows in use must follow the last row that has to be found.
+    store_whole_row(*slot, row);
     _cnu_pdt_sort_table_data(&table);
     table.header.rows_in_use = std::ranges::upper_bound(table.rows, last, {}, key_of) - table.rows;
     return Edit::changed();
@@ -79,7 +79,7 @@ int cnu_pdt_set_table_capacity(uint16_t count) {
 
 int cnu_pdt_get_elem(uint32_t dev_index, int port, cnu_pdt_elem* out, uint32_t* version) {
     return file.read([=](const cnu_pdt_table& table) {
-        return get_row(table, has_key({dev_index, port}), out, version);
+        return get_row(table, has_key(dev_index, port), out, version);
     });
 }
 
@@ -89,7 +89,7 @@ int cnu_pdt_set_elem(const cnu_pdt_elem* row) {
 }
 
 int cnu_pdt_del_elem(uint32_t dev_index, int port) {
-    return file.change([=](cnu_pdt_table& table) { return delete_row(table, has_key({dev_index, port})); });
+    return file.change([=](cnu_pdt_table& table) { return delete_row(table, has_key(dev_index, port)); });
 }
 
 int cnu_pdt_get_ports(uint32_t dev_index, cnu_pdt_elem* out, uint16_t max, uint32_t* version) {

@@ -123,6 +123,30 @@ TEST(CnuPorts, TableIsFullOnlyWhenEverySlotHoldsARowInUse) {
     EXPECT_EQ(cnu_pdt_get_ports(256, out.data(), 20, nullptr), 10) << "the copy ends with the table";
 }
 
+TEST(CnuPorts, NewKeyTakesAClearedSlotBeforeADefaultRow) {
+    ASSERT_EQ(cnu_pdt_del_elem(1, 3), 0);
+    ASSERT_EQ(set_port(300, 0, 7), 0);
+    cnu_pdt_elem found{};
+    EXPECT_EQ(cnu_pdt_get_elem(300, 0, &found, nullptr), 0);
+    EXPECT_EQ(found.svc_id, 7u);
+    EXPECT_EQ(cnu_pdt_get_elem(256, 8, nullptr, nullptr), 0);
+    EXPECT_EQ(cnu_pdt_get_table_capacity(), 2304);
+}
+
+TEST(CnuPorts, LookUpsAndRemovalsTakeThePortAsASigned16BitNumber) {
+    cnu_pdt_elem found{};
+    EXPECT_EQ(cnu_pdt_get_elem(2, 0x10008, &found, nullptr), 0);
+    EXPECT_EQ(std::tuple(found.dev_index, found.port), std::tuple(2u, 8));
+
+    ASSERT_EQ(set_port(1, -1, 5), 0);
+    EXPECT_EQ(cnu_pdt_get_elem(1, 0xFFFF, &found, nullptr), 0);
+    EXPECT_EQ(found.svc_id, 5u);
+
+    ASSERT_EQ(cnu_pdt_del_elem(1, 0x10003), 0);
+    EXPECT_EQ(cnu_pdt_get_elem(1, 3, nullptr, nullptr), -10);
+    EXPECT_EQ(cnu_pdt_get_table_version(), 2);
+}
+
 TEST(CnuPorts, SortTakesDevicesAsUnsignedAndPortsAsSigned) {
     auto table = make<cnu_pdt_table>();
     table->rows[0] = {.dev_index = 0x80000000};
