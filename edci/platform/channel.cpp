@@ -84,7 +84,12 @@ int passed(const Channel& wire, Bytes buffer, int length) {
 bool openchannel(Channel& wire) {
     const char* ifname = or_empty(wire.ifname);
     closechannel(wire);
-    if (!can_reuse(ifname) && !renew_socket(ifname)) return false;
+    if (can_reuse(ifname)) {
+        // Another program may have changed the interface's flags since the socket was made.
+        if (!bring_interface_up(kept.fd, ifname)) return false;
+    } else if (!renew_socket(ifname)) {
+        return false;
+    }
 
     // Asked for every time: a socket learns nothing when the address changes on a running interface.
     const std::optional<Mac> host = interface_mac(kept.fd, ifname);

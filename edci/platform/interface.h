@@ -54,7 +54,7 @@ inline std::optional<int> interface_flags(int socket, const char* name) {
     return static_cast<uint16_t>(request.ifr_flags);
 }
 
-/// Makes the interface up, broadcast and multicast, but not all-multicast.
+/// Makes the interface up, broadcast and multicast, but not all-multicast. Changes the flags only when they differ.
 inline bool bring_interface_up(int socket, const char* name) {
     const std::optional<int> flags = interface_flags(socket, name);
     if (!flags) return false;

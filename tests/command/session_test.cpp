@@ -86,6 +86,13 @@ TEST_F(Session, BringsUpAnInterfaceThatWentDown) {
     EXPECT_TRUE(eventually([&] { return reset() == 0; }));
 }
 
+TEST_F(Session, TurnsOffAllMulticastThatAnotherProgramTurnedOn) {
+    EXPECT_EQ(reset(), 0);
+    ASSERT_EQ(eoc::run_shell("ip link set eth1 allmulticast on"), 0);
+    EXPECT_EQ(reset(), 0);
+    EXPECT_EQ(eoc::run_shell("ip link show eth1 | grep -q ALLMULTI"), 1);
+}
+
 TEST_F(Session, BringsUpAnInterfaceThatWentDownDuringACommand) {
     plant.on_request({}, [](const sim::Request&) { eoc::run_shell("ip link set eth1 down"); });
     EXPECT_EQ(reset(), -102);
