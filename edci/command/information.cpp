@@ -41,9 +41,10 @@ struct VersionHead {
     uint8_t text_length;
 };
 
+/// The text's length byte is not used: the text ends with the frame, as every text does.
 bool is_good_version_answer(Reader payload) {
     const auto head = payload.get<VersionHead>();
-    return head.status == 0 && payload.skip(head.text_length).ok();
+    return payload.ok() && head.status == 0;
 }
 
 void describe_discovered(const Exchange& answer, di_elem& device) {

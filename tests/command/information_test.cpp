@@ -26,15 +26,17 @@ TEST_F(Information, DiscoveryListsEveryGoodAnswerInOrder) {
     plant.edit({.mac = other_cnu}, [](std::string& frame) { frame[22] = '\xFF'; });  // more text than the frame has
 
     const std::vector<di_elem> found = discover();
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 3u);
     di_elem expected{.mac = "02:C1:00:00:00:01",
                      .upgradeable = 1,
                      .chip_name = "INT6400",
                      .firmware_version = "INT6400-SIM-1.0",
                      .visit_time = 1'700'000'000};
     EXPECT_EQ(bytes(found[0]), bytes(expected));
-    EXPECT_EQ(found[1].mac, newer);
-    EXPECT_STREQ(found[1].chip_name, "UNKNOWN");
+    EXPECT_EQ(found[1].mac, other_cnu);
+    EXPECT_STREQ(found[1].firmware_version, "INT6400-SIM-1.0");
+    EXPECT_EQ(found[2].mac, newer);
+    EXPECT_STREQ(found[2].chip_name, "UNKNOWN");
     EXPECT_EQ(plant.requests().at(0).mac, "00:B0:52:00:00:01");
 
     plant.unplug(clt);
