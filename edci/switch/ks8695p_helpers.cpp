@@ -47,11 +47,6 @@ std::optional<uint32_t> counter_entry(int port, uint32_t counter) {
     return (port - 1) * counters_per_port + counter;
 }
 
-int set_timer(uint32_t reg, uint32_t value) {
-    port_write_reg(reg, value);
-    return EOC_OK;
-}
-
 }  // namespace
 
 int port_read_reg(uint32_t reg) { return read_register(reg, Failures::silent).value_or(failed); }
@@ -101,15 +96,12 @@ int setPortVlan(uint32_t vlan_id, const int* ports, int count, uint32_t entry) {
     return write_vlan(entry, vlan_id, member_bits);
 }
 
-int ks8695_opentimeren(uint32_t bit) {
-    write_field({timer_enable, bit}, 1);
-    return EOC_OK;
-}
+int ks8695_opentimeren(uint32_t bit) { return write_field({timer_enable, bit}, 1); }
 
-int ks8595_timer_settimeout_1(uint32_t value) { return set_timer(timer_1_timeout, value); }
-int ks8595_timer_settimeout_0(uint32_t value) { return set_timer(timer_0_timeout, value); }
-int ks8595_timer_setpulse_1(uint32_t value) { return set_timer(timer_1_pulse, value); }
-int ks8595_timer_setpulse_0(uint32_t value) { return set_timer(timer_0_pulse, value); }
+int ks8595_timer_settimeout_1(uint32_t value) { return port_write_reg(timer_1_timeout, value); }
+int ks8595_timer_settimeout_0(uint32_t value) { return port_write_reg(timer_0_timeout, value); }
+int ks8595_timer_setpulse_1(uint32_t value) { return port_write_reg(timer_1_pulse, value); }
+int ks8595_timer_setpulse_0(uint32_t value) { return port_write_reg(timer_0_pulse, value); }
 
 int ks8595_timer_gettimeout_1() { return port_read_reg(timer_1_timeout); }
 int ks8595_timer_gettimeout_0() { return port_read_reg(timer_0_timeout); }

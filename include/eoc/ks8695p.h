@@ -181,7 +181,7 @@ int setVlan(const char* members, uint32_t entry, uint32_t vlan_id);
 /* As setVlan, with port 5 and the listed ones as members. A list that starts with 0 changes nothing. */
 int setPortVlan(uint32_t vlan_id, const int* ports, int count, uint32_t entry);
 
-/* Start the timer with that bit, and set the timers' registers. These always return 0. */
+/* Start the timer with that bit, and set the timers' registers. 0, or -1 when the switch refuses a request. */
 int ks8695_opentimeren(uint32_t bit);
 int ks8595_timer_settimeout_1(uint32_t value);
 int ks8595_timer_settimeout_0(uint32_t value);

@@ -148,6 +148,7 @@ TEST(HeadEndSwitch, RefusedRequestEndsTheSequence) {
     refuse({"read", "write E85C"});
     EXPECT_REQUESTS(port_read_reg(0xE800), -1, "read E800");
     EXPECT_REQUESTS(SetPvid(1, 1), -1, "read E80C");
+    EXPECT_REQUESTS(ks8695_opentimeren(1), -1, "read E400");
     EXPECT_REQUESTS(setVlan("00000", 0, 1), -1, "write E85C 00200001");
     EXPECT_REQUESTS(sys_packets_info_set(1, 0, 1), -1, "write E85C 00000001");
     EXPECT_REQUESTS(sys_packets_info_get(1, 0, &value), -1, "write E850 00001C00", "read E85C");
@@ -160,7 +161,12 @@ TEST(HeadEndSwitch, RefusedRequestEndsTheSequence) {
     EXPECT_EQ(logged("**ERR** ks8695p : write SEIADL(0xE85C) register **FAILED** !", "ks8695p_WriteReg", -1), 1);
     EXPECT_EQ(refusals(), 2);
 
-    refuse({"write E850"});
+    refuse({"write E850", "write E4"});
+    for (const auto setter : {ks8595_timer_settimeout_1, ks8595_timer_settimeout_0, ks8595_timer_setpulse_1,
+                              ks8595_timer_setpulse_0}) {
+        EXPECT_EQ(setter(1), -1);
+    }
+    EXPECT_EQ(ks8695_opentimeren(1), -1);
     EXPECT_EQ(sys_packets_info_set(1, 0, 1), -1);
     EXPECT_EQ(gw_ks8695p_SetVLANTableEntry(0, 0, ports_0_and_4), -1);
     EXPECT_EQ(logged("**ERR** ks8695p : write SEIAC(0xE850) register **FAILED** !", "ks8695p_WriteReg", -1), 1);
