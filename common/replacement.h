@@ -25,11 +25,16 @@ public:
 
         struct stat old {};
         const bool exists = stat(target_, &old) == 0;
-        if (exists && !open_file(target_, O_WRONLY | O_NONBLOCK)) return;
+        if (exists && !open_file(target_, O_WRONLY | O_NONBLOCK)) {
+            fail();
+            return;
+        }
 
         unlink(sibling_.c_str());
         file_ = open_file(sibling_.c_str(), O_WRONLY | O_CREAT | O_EXCL, exists ? 0600 : new_mode);
-        if (file_ && exists) {
+        if (!file_) {
+            fail();
+        } else if (exists) {
             [[maybe_unused]] const int only_root_may = fchown(file_.get(), old.st_uid, old.st_gid);
             fchmod(file_.get(), old.st_mode & ALLPERMS);
         }
@@ -42,12 +47,18 @@ public:
     /// False, with errno set, when the file cannot be opened for writing.
     explicit operator bool() const { return static_cast<bool>(file_); }
 
-    bool write(Bytes bytes) { return whole_ = whole_ && file_.write_all(bytes); }
+    /// False, with errno set, when this or any step before it failed.
+    bool write(Bytes bytes) {
+        if (!error_ && !file_.write_all(bytes)) fail();
+        return succeeded();
+    }
     bool write(std::string_view text) { return write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}); }
 
-    /// False, with the old file untouched, when this or any step before it failed.
+    /// False, with the old file untouched, when this or any step before it failed. Then errno tells why the first
+    /// step that failed did, and not what a later one met for want of a file.
     bool commit() {
-        if (!file_ || !whole_ || fsync(file_.get()) != 0 || rename(sibling_.c_str(), target_) != 0) return false;
+        if (!error_ && (fsync(file_.get()) != 0 || rename(sibling_.c_str(), target_) != 0)) fail();
+        if (!succeeded()) return false;
         file_ = {};
         sync_folder();
         return true;
@@ -55,6 +66,13 @@ public:
 
 private:
     using Path = Text<PATH_MAX + sizeof ".new">;
+
+    void fail() { error_ = errno != 0 ? errno : EIO; }
+
+    bool succeeded() const {
+        if (error_) errno = error_;
+        return !error_;
+    }
 
     void sync_folder() const {
         const std::string_view target = target_;
@@ -65,7 +83,7 @@ private:
     char target_[PATH_MAX]{};
     Path sibling_;
     Descriptor file_;
-    bool whole_ = true;
+    int error_ = 0;  ///< errno of the first step that failed
 };
 
 }  // namespace eoc

@@ -241,6 +241,14 @@ TEST_F(Hxdp, CommunitiesLastUntilTheNextStart) {
     EXPECT_EQ(read_file(state_file).substr(0, 186), std::string(186, 'x'));
 }
 
+TEST_F(Hxdp, StateFileThatCannotBeWrittenIsLoggedWithItsReason) {
+    ASSERT_EQ(mkdir(state_file, 0700), 0);
+    set("");
+    EXPECT_EQ(
+        in_err_log("|##ERR## Save HXDP state FAIL !|" + std::string(state_file) + "|" + std::to_string(EISDIR) + "|"),
+        1);
+}
+
 TEST_F(Hxdp, OnlySetRequestsToTheBoxItselfCount) {
     const SocketPair pair(SOCK_DGRAM);
     const std::string request = set_request("");
@@ -315,6 +323,7 @@ TEST(HxdpCommunityLine, FileStaysWholeWhenNothingCanBeWritten) {
     write_file(agent_file, community_line("public"));
     for (const int which : {0, 2, 3}) EXPECT_EQ(write_public("new", which), 0);
     EXPECT_EQ(write_public("new\nrwcommunity all", 1), -1);
+    EXPECT_EQ(write_public("", 1), -1);
     const FullDisk full;
     EXPECT_EQ(write_public("new", 1), -1);
     EXPECT_EQ(read_file(agent_file), community_line("public"));
