@@ -62,8 +62,8 @@ inline int run_reporting_shell(const char* const* arguments) {
 ///
 /// The command has a shell of its own, as under system(): "$$" and "exit" are its own. Texts from outside go in
 /// `values`, which the command names as "$1", "$2" and so on: they cannot change what it does. The status comes back
-/// through a pipe from the shell that waits for it, because wait() learns nothing while SIGCHLD is ignored, as it mostly
-/// is here.
+/// through a pipe from the shell that waits for it, because wait() learns nothing while SIGCHLD is ignored, as it
+/// mostly is here.
 template <std::convertible_to<const char*>... Values>
 int run_shell(const char* command, Values... values) {
     constexpr char run_and_report[] = R"(command=$1; shift; /bin/sh -c "$command" sh "$@" 3>&-; echo $? >&3)";

@@ -12,6 +12,7 @@ using namespace eoc;
 namespace {
 
 constexpr Logger logger{"conf_file"};
+constexpr char no_memory[] = "**ERR** No memory for sys config data !";
 
 /// One line of a file.
 struct conf_node {
@@ -68,7 +69,7 @@ int _conf_file_load(const char* path, Lines& lines) {
         char piece[640] = "";
         if (!fgets(piece, sizeof piece, file.get()) && ferror(file.get())) break;
         if (!insert_parsed(end, trimmed(piece))) {
-            return logger.fail(EOC_NO_RESOURCE, "**ERR** config data PTR NULL !", path, errno);
+            return logger.fail(EOC_NO_RESOURCE, no_memory, path, errno);
         }
     }
     if (file && !ferror(file.get())) return EOC_OK;
@@ -87,13 +88,14 @@ LineText as_text(const conf_node& line) {
 
 int _conf_file_save(const char* path, const Lines& lines) {
     Replacement file(path);
-    for (const conf_node* line = lines.first; file && line; line = line->next) {
+    if (!file) return logger.fail(EOC_CANNOT_OPEN, "**ERR** Open sys config file error (to write) !", path, errno);
+    for (const conf_node* line = lines.first; line; line = line->next) {
         LineText text = as_text(*line);
         if (line->next) text.append("\n");
         file.write(text.view());
     }
     if (file.commit()) return EOC_OK;
-    return logger.fail(EOC_CANNOT_OPEN, "**ERR** Open sys config file error (to write) !", path, errno);
+    return logger.fail(EOC_CANNOT_OPEN, "**ERR** Write sys config file error (write, sync or rename) !", path, errno);
 }
 
 struct Search {
@@ -160,6 +162,7 @@ int set_conf_value(const char* path, const char* section, const char* key, const
     return with_file(path, [=]() -> int {
         Lines lines;
         if (const int result = _conf_file_load(path, lines)) return result;
-        return put(lines, section, key, value) ? _conf_file_save(path, lines) : EOC_NO_RESOURCE;
+        if (!put(lines, section, key, value)) return logger.fail(EOC_NO_RESOURCE, no_memory, path, errno);
+        return _conf_file_save(path, lines);
     });
 }

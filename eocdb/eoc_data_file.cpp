@@ -54,8 +54,9 @@ int _edf_save_data(const char* path, const char* tag, Bytes image, uint32_t file
     if (!file.write(bytes_of(header))) {
         return logger.fail(EOC_SHORT_IO, "**EoC-FILE** Write file header **ERROR**!", path, errno);
     }
-    if (!file.write(image) || !file.commit()) {
-        return logger.fail(EOC_SHORT_IO, "**EoC-FILE** Write file data **ERROR**!", path, errno);
+    if (!file.write(image)) return logger.fail(EOC_SHORT_IO, "**EoC-FILE** Write file data **ERROR**!", path, errno);
+    if (!file.commit()) {
+        return logger.fail(EOC_SHORT_IO, "**EoC-FILE** Sync or rename of written file **ERROR**!", path, errno);
     }
     return EOC_OK;
 }

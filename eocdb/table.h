@@ -37,54 +37,57 @@ struct Table {
     const char* is_missing = nullptr;       ///< for Load::fail
     const char* defaults_failed = nullptr;  ///< what a load logs, if anything, when it cannot save the defaults
 
+    // Each function that logs takes the line of the module's own call, which the log names under the module's name.
+
     /// Builds the default image and saves it.
-    int create(Image* image) const {
+    int create(Image* image, int line = __builtin_LINE()) const {
         if (!image) return EOC_BAD_ARGUMENT;
         clear(*image);
         if (defaults) defaults(*image);
-        const int result = save(image, first_file_version);
+        const int result = save(image, first_file_version, line);
         if (opens_permissions) utl_run_system_cmd("chmod 777 /syscfg/*");
         return result;
     }
 
     /// `file_version` is written only when the file is read.
-    int load(Image* image, uint32_t* file_version = nullptr) const {
+    int load(Image* image, uint32_t* file_version = nullptr, int line = __builtin_LINE()) const {
         if (!image) return EOC_BAD_ARGUMENT;
         if (lacks_file()) {
-            if (when_missing == Load::fail) return report_missing();
+            if (when_missing == Load::fail) return report_missing(line);
             const StoreLock lock;
             if (lacks_file()) {  // unless somebody made it, and perhaps changed it, while we waited
-                const int result = create(image);
-                if (defaults_failed) logger.check(result, defaults_failed, path);
+                const int result = create(image, line);
+                if (defaults_failed) logger.check(result, defaults_failed, path, line);
                 if (!reads_back_after(result)) return result;
             }
         }
         clear(*image);
-        return logger.check(_edf_read_data(path, tag, mutable_bytes_of(*image), file_version), load_failed, path);
+        const int result = _edf_read_data(path, tag, mutable_bytes_of(*image), file_version);
+        return logger.check(result, load_failed, path, line);
     }
 
-    int save(const Image* image, uint32_t file_version) const {
+    int save(const Image* image, uint32_t file_version, int line = __builtin_LINE()) const {
         if (!image) return EOC_BAD_ARGUMENT;
-        return logger.check(_edf_save_data(path, tag, bytes_of(*image), file_version), save_failed, path);
+        return logger.check(_edf_save_data(path, tag, bytes_of(*image), file_version), save_failed, path, line);
     }
 
     /// Loads the table and returns what `look(const Image&)` returns, or the load's code.
-    int read(auto look) const {
+    int read(auto look, int line = __builtin_LINE()) const {
         const Heap<Image> image = allocate<Image>();
         if (!image) return EOC_NO_RESOURCE;
-        if (const int result = load(image.get())) return result;
+        if (const int result = load(image.get(), nullptr, line)) return result;
         return look(std::as_const(*image));
     }
 
     /// Loads the table, applies `edit(Image&)`, which returns an Edit, and saves with the next file version.
-    int change(auto edit) const {
+    int change(auto edit, int line = __builtin_LINE()) const {
         const Heap<Image> image = allocate<Image>();
         if (!image) return EOC_NO_RESOURCE;
         const StoreLock lock;
         uint32_t file_version = 0;
-        if (const int result = load(image.get(), &file_version)) return result;
+        if (const int result = load(image.get(), &file_version, line)) return result;
         const Edit done = edit(*image);
-        return done.settle(*image) ? save(image.get(), file_version + 1) : done.result;
+        return done.settle(*image) ? save(image.get(), file_version + 1, line) : done.result;
     }
 
     /// These two read only the head of the file, and create none.
@@ -103,9 +106,9 @@ private:
                (when_missing == Load::defaults_then_read && saved == EOC_OK);
     }
 
-    int report_missing() const {
+    int report_missing(int line) const {
         struct stat status {};
-        return logger.fail(EOC_CANNOT_OPEN, is_missing, path, stat(path, &status));
+        return logger.fail(EOC_CANNOT_OPEN, is_missing, path, stat(path, &status), line);
     }
 
     int from_head(auto field) const {

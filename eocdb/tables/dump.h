@@ -13,17 +13,17 @@ struct DumpFile {
     Logger logger;
     const char* open_failed;
 
-    /// Null, after a line in the error log, when the file cannot be opened.
-    Stream open() const {
+    /// Null, after a line in the error log with the caller's line, when the file cannot be opened.
+    Stream open(int line = __builtin_LINE()) const {
         Stream stream = open_stream(path, mode);
-        if (!stream) logger.error(open_failed, path, errno);
+        if (!stream) logger.error(open_failed, path, errno, line);
         return stream;
     }
 
     /// Calls `print(subject, FILE*)` on the opened file. Without a subject the file is not touched.
-    void write(const auto* subject, auto print) const {
+    void write(const auto* subject, auto print, int line = __builtin_LINE()) const {
         if (!subject) return;
-        if (const Stream stream = open()) print(subject, stream.get());
+        if (const Stream stream = open(line)) print(subject, stream.get());
     }
 };
 

@@ -78,9 +78,8 @@ int cnu_pdt_set_table_capacity(uint16_t count) {
 }
 
 int cnu_pdt_get_elem(uint32_t dev_index, int port, cnu_pdt_elem* out, uint32_t* version) {
-    return file.read([=](const cnu_pdt_table& table) {
-        return get_row(table, has_key(dev_index, port), out, version);
-    });
+    return file.read(
+        [=](const cnu_pdt_table& table) { return get_row(table, has_key(dev_index, port), out, version); });
 }
 
 int cnu_pdt_set_elem(const cnu_pdt_elem* row) {

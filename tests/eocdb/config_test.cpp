@@ -75,7 +75,8 @@ TEST(Config, RefusedOrFailedSetLeavesTheFile) {
     for (const auto& [section, key, value] : refused) EXPECT_EQ(set_conf_value(sysconfig, section, key, value), -1);
     const FullDisk full;
     EXPECT_EQ(set_conf_value(sysconfig, "S", "K", "v"), -40);
-    EXPECT_EQ(in_err_log("**ERR** Open sys config file error (to write) !"), 1);
+    EXPECT_EQ(in_err_log("**ERR** Write sys config file error (write, sync or rename) !|/syscfg/sysconfig|28|"), 1);
+    EXPECT_EQ(in_err_log("**ERR** Open sys config file error (to write) !"), 0);
     EXPECT_EQ(read_file(sysconfig), "[S]\nK=old");
 }
 

@@ -93,6 +93,7 @@ TEST(NoMemory, HalfReadConfigurationIsNotWrittenBack) {
         EXPECT_EQ(with_blocks(blocks, [&] { return set_conf_value(path, "T", "K", "v"); }), -2);
         EXPECT_EQ(read_file(path), content);
     }
+    EXPECT_EQ(in_err_log("|**ERR** No memory for sys config data !|/syscfg/sysconfig|12|"), 2);
 }
 
 }  // namespace

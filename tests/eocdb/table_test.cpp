@@ -1,10 +1,13 @@
 // The container and the table engine, seen through the white list.
 #include <eoc/white_list.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/support.h"
@@ -27,6 +30,33 @@ int files_in_store() {
     return std::ranges::count_if(fs::directory_iterator("/syscfg"),
                                  [](auto& entry) { return entry.is_regular_file(); });
 }
+
+/// The line of a table module's source that err.log names, "module(line)", beside the first line with `message`.
+std::string source_line_logged_with(const std::string& message) {
+    std::istringstream log(read_file("/syscfg/net-snmp/err.log"));
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("|" + message + "|") == std::string::npos) continue;
+        const size_t module = line.find('|') + 1, number = line.find('(', module) + 1;
+        std::ifstream source(EOC_SOURCE_DIR "/eocdb/tables/" + line.substr(module, number - 1 - module) + ".cpp");
+        std::string text;
+        for (int count = std::stoi(line.substr(number)); count > 0; --count) std::getline(source, text);
+        return text;
+    }
+    return "no such line in err.log";
+}
+
+/// A disk that fails at the last step of a replacement.
+bool renames_fail = false;
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (!renames_fail) return renameat(AT_FDCWD, from, AT_FDCWD, to);
+    errno = EIO;
+    return -1;
+}
+
+namespace {
 
 TEST(Table, DamagedFilesAreNamedAndLeftAlone) {
     const std::string image = from_hex("07000000 0300") + std::string(24'594, '\0');
@@ -101,6 +131,28 @@ TEST(Table, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(_cnu_list_save_tbl(make<cnu_wl_table>().get(), 1), -40);
     EXPECT_EQ(in_err_log("**EoC-FILE** Open data file **ERROR**(write)!"), 1);
     EXPECT_EQ(in_err_log("Save CNU list table **ERROR**!|" + std::string(path) + "|-40|"), 1);
+}
+
+TEST(Table, FailedRenameLeavesTheOldFileAndIsLoggedAsSuch) {
+    ASSERT_EQ(add(1), 0);
+    const std::string before = read_file(path);
+    renames_fail = true;
+    EXPECT_EQ(add(2), -41);
+    renames_fail = false;
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(files_in_store(), 1);
+    EXPECT_EQ(in_err_log("|**EoC-FILE** Sync or rename of written file **ERROR**!|" + std::string(path) + "|5|"), 1);
+    EXPECT_EQ(in_err_log("Write file data"), 0);
+}
+
+TEST(Table, ErrorLinesNameTheCallInTheTablesModule) {
+    fs::create_directory(path);
+    EXPECT_EQ(_cnu_list_save_tbl(make<cnu_wl_table>().get(), 1), -40);
+    const std::string saving = source_line_logged_with("**EoC-CNU-LIST-FILE** Save CNU list table **ERROR**!");
+    EXPECT_NE(saving.find("file.save("), std::string::npos) << saving;
+    EXPECT_EQ(cnu_list_get_reg_count(1), -41);
+    const std::string loading = source_line_logged_with("**EoC-CNU-LIST-FILE** Load CNU list table **ERROR**!");
+    EXPECT_NE(loading.find("file.read("), std::string::npos) << loading;
 }
 
 TEST(Table, KilledWriterLeavesATableThatLoadsAndNoLock) {

@@ -162,8 +162,8 @@ TEST(HeadEndSwitch, RefusedRequestEndsTheSequence) {
     EXPECT_EQ(refusals(), 2);
 
     refuse({"write E850", "write E4"});
-    for (const auto setter : {ks8595_timer_settimeout_1, ks8595_timer_settimeout_0, ks8595_timer_setpulse_1,
-                              ks8595_timer_setpulse_0}) {
+    for (const auto setter :
+         {ks8595_timer_settimeout_1, ks8595_timer_settimeout_0, ks8595_timer_setpulse_1, ks8595_timer_setpulse_0}) {
         EXPECT_EQ(setter(1), -1);
     }
     EXPECT_EQ(ks8695_opentimeren(1), -1);
