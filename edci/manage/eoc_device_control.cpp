@@ -87,6 +87,6 @@ probe_status* get_dev_probe_status(probe_status* out) {
 }
 
 int update_ks8695_sys() {
-    const int status = run_shell("/bin/tar zxvf /root/update.tar.gz -C /syscfg/");
-    return status == shell_not_run ? shell_not_run : W_EXITCODE(status, 0);
+    const int exit_status = run_shell("/bin/tar zxvf /root/update.tar.gz -C /syscfg/");
+    return exit_status == shell_not_run ? shell_not_run : W_EXITCODE(exit_status, 0);
 }
