@@ -22,8 +22,8 @@ bool is_community_line(std::string_view line) {
 }  // namespace
 
 int write_public(const char* community, int which) {
-    // An empty community would leave the bare prefix, which is no longer a community line.
-    if (!community || !*community || has_line_break(community)) return HXDP_FAILED;
+    // Without a community the line would be the bare prefix, which is no longer a community line.
+    if (!community || trimmed(community).empty() || has_line_break(community)) return HXDP_FAILED;
 
     const FileLock writers(open_file(folder, O_RDONLY));
     const Stream old_file = open_stream(path, "r");

@@ -323,7 +323,7 @@ TEST(HxdpCommunityLine, FileStaysWholeWhenNothingCanBeWritten) {
     write_file(agent_file, community_line("public"));
     for (const int which : {0, 2, 3}) EXPECT_EQ(write_public("new", which), 0);
     EXPECT_EQ(write_public("new\nrwcommunity all", 1), -1);
-    EXPECT_EQ(write_public("", 1), -1);
+    for (const char* blank : {"", " \t "}) EXPECT_EQ(write_public(blank, 1), -1);
     const FullDisk full;
     EXPECT_EQ(write_public("new", 1), -1);
     EXPECT_EQ(read_file(agent_file), community_line("public"));
