@@ -64,16 +64,16 @@ bool insert_parsed(Place& place, std::string_view line) {
 /// A file that ends with a line feed has an empty last line, so that it is written back as it was.
 int _conf_file_load(const char* path, Lines& lines) {
     const Stream file = open_stream(path, "r");
+    if (!file) return logger.fail(EOC_CANNOT_OPEN, "**ERR** Open sys config file error (to read) !", path, errno);
     Place end = &lines.first;
-    while (file && !feof(file.get())) {
+    while (!feof(file.get())) {
         char piece[640] = "";
-        if (!fgets(piece, sizeof piece, file.get()) && ferror(file.get())) break;
-        if (!insert_parsed(end, trimmed(piece))) {
-            return logger.fail(EOC_NO_RESOURCE, no_memory, path, errno);
+        if (!fgets(piece, sizeof piece, file.get()) && ferror(file.get())) {
+            return logger.fail(EOC_CANNOT_OPEN, "**ERR** Read sys config file error !", path, errno);
         }
+        if (!insert_parsed(end, trimmed(piece))) return logger.fail(EOC_NO_RESOURCE, no_memory, path, errno);
     }
-    if (file && !ferror(file.get())) return EOC_OK;
-    return logger.fail(EOC_CANNOT_OPEN, "**ERR** Open sys config file error (to read) !", path, errno);
+    return EOC_OK;
 }
 
 using LineText = Text<sizeof(conf_node)>;

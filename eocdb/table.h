@@ -22,6 +22,8 @@ enum class Load {
     fail,                      ///< missing or empty: EOC_CANNOT_OPEN
 };
 
+inline constexpr char no_memory_for_image[] = "**EoC-FILE** No memory for table image **ERROR**!";
+
 template <class Image>
 struct Table {
     const char* path;
@@ -71,9 +73,16 @@ struct Table {
         return logger.check(_edf_save_data(path, tag, bytes_of(*image), file_version), save_failed, path, line);
     }
 
+    /// A zeroed image off the stack, or null after a line in the log when memory has run out.
+    Heap<Image> new_image(int line = __builtin_LINE()) const {
+        Heap<Image> image = allocate<Image>();
+        if (!image) logger.error(no_memory_for_image, path, ENOMEM, line);
+        return image;
+    }
+
     /// Loads the table and returns what `look(const Image&)` returns, or the load's code.
     int read(auto look, int line = __builtin_LINE()) const {
-        const Heap<Image> image = allocate<Image>();
+        const Heap<Image> image = new_image(line);
         if (!image) return EOC_NO_RESOURCE;
         if (const int result = load(image.get(), nullptr, line)) return result;
         return look(std::as_const(*image));
@@ -81,7 +90,7 @@ struct Table {
 
     /// Loads the table, applies `edit(Image&)`, which returns an Edit, and saves with the next file version.
     int change(auto edit, int line = __builtin_LINE()) const {
-        const Heap<Image> image = allocate<Image>();
+        const Heap<Image> image = new_image(line);
         if (!image) return EOC_NO_RESOURCE;
         const StoreLock lock;
         uint32_t file_version = 0;

@@ -85,11 +85,11 @@ public:
     int send(const Report& report);
     int receive(const Report& report);
     template <class Status = uint8_t>
-    int check_status(const Report& report) const {
+    int check_status(const Report& report, int line = __builtin_LINE()) const {
         Reader reader = payload();
         const auto status = reader.get<Status>();
-        if (!reader.ok()) return report.fail(report.codes.not_answered, report.texts.not_answered, 0);
-        return status == 0 ? EOC_OK : report.fail(report.codes.refused, report.texts.refused, status);
+        if (!reader.ok()) return report.fail(report.codes.not_answered, report.texts.not_answered, 0, line);
+        return status == 0 ? EOC_OK : report.fail(report.codes.refused, report.texts.refused, status, line);
     }
 
     /// All three, up to the first that fails.

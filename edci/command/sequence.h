@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/lock.h"
+#include "common/logger.h"
 #include "edci/platform/channel.h"
 
 namespace eoc {
@@ -18,8 +19,10 @@ class CommandLock {
 public:
     enum Quietly { quietly };
 
-    /// A busy lock is logged, unless it is tried `quietly`.
+    /// A busy lock is logged with the caller's line, under the caller's module when it is another, unless it is tried
+    /// `quietly`.
     explicit CommandLock(int line = __builtin_LINE());
+    explicit CommandLock(const Logger& caller, int line = __builtin_LINE());
     explicit CommandLock(Quietly);
 
     explicit operator bool() const { return static_cast<bool>(lock_); }

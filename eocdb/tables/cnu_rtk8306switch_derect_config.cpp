@@ -213,7 +213,7 @@ int cnu_rtk8306_switch_create_empty_list_ram() {
 }
 
 int cnu_rtk8306_switch_clear_the_file() {
-    const Heap<rtk8306_list> list = allocate<rtk8306_list>();
+    const Heap<rtk8306_list> list = file.new_image();
     if (!list) return EOC_NO_RESOURCE;
     file.load(list.get());  // so that the log tells when a damaged file was replaced
     return file.create(list.get());

@@ -121,7 +121,7 @@ int eoc_all_dev_history_save_tbl_ram(dev_history_table* table) {
 
 int eoc_all_dev_history_save_tbl2(const di_elem* records, uint32_t file_version, uint32_t version) {
     if (!records) return EOC_BAD_ARGUMENT;
-    const Heap<dev_history_table> table = allocate<dev_history_table>();
+    const Heap<dev_history_table> table = file.new_image();
     if (!table) return EOC_NO_RESOURCE;
     fill_records(*table, records, version);
     return file.save(table.get(), file_version);

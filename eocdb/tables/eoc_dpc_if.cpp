@@ -34,7 +34,7 @@ struct SharedTable {
     const char* not_removed;
 
     int fill_from_file() const {
-        const Heap<Image> image = allocate<Image>();
+        const Heap<Image> image = file.new_image();
         if (!image) return EOC_NO_RESOURCE;
         if (const int result = file.load(image.get(), &file_version)) return result;
         return segment.fill(image.get());

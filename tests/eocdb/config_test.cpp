@@ -68,6 +68,7 @@ TEST(Config, RefusedOrFailedSetLeavesTheFile) {
     EXPECT_EQ(in_err_log("**ERR** Open sys config file error (to read) !|/syscfg/sysconfig"), 1);
     EXPECT_FALSE(exists(sysconfig));
     EXPECT_EQ(get_conf_value("/syscfg", "S", "K", nullptr, 0), -40);
+    EXPECT_EQ(in_err_log("|**ERR** Read sys config file error !|/syscfg|" + std::to_string(EISDIR) + "|"), 1);
 
     write_file(sysconfig, "[S]\nK=old");
     const char* const refused[][3] = {

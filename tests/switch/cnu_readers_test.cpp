@@ -187,6 +187,8 @@ TEST_F(CnuReaders, ABusyLockFailsAtOnce) {
     EXPECT_TRUE(tried);
     EXPECT_EQ(plant.request_count(), 1);
     EXPECT_EQ(in_err_log("|##ERR## wait mutex fail !|intellon device command|"), 6);
+    // The register read and the store hold the lock in a module of their own, and log it there.
+    EXPECT_EQ(in_err_log("|switch_rtl8306_conf("), 2);
     EXPECT_EQ(in_com_log("[-20] --RTL8036-- CalcCheckSum: dcc_mod_sess_start **ERROR** !"), 1);
 }
 
