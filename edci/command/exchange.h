@@ -88,7 +88,9 @@ public:
     int check_status(const Report& report, int line = __builtin_LINE()) const {
         Reader reader = payload();
         const auto status = reader.get<Status>();
-        if (!reader.ok()) return report.fail(report.codes.not_answered, report.texts.not_answered, 0, line);
+        if (!reader.ok()) {
+            return report.fail(report.codes.not_answered, cut_short_message, static_cast<int>(frame().size()), line);
+        }
         return status == 0 ? EOC_OK : report.fail(report.codes.refused, report.texts.refused, status, line);
     }
 

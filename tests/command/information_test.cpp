@@ -144,6 +144,11 @@ TEST_F(Control, TheFixedRequestsAreTracedAlsoWithoutAnAnswer) {
         EXPECT_EQ(occurrences(trace, label), 2);
         EXPECT_EQ(occurrences(trace, label + "__"), 1);
     }
+
+    // What has no status is no answer, and is logged as too short.
+    plant.truncate({}, 20);
+    EXPECT_EQ(dcc_Close_OpenDevice(session, cnu.c_str(), 5), -102);
+    EXPECT_EQ(in_err_log("|**ERR** response confirm **TOO SHORT** !|" + cnu + "|20|"), 1);
 }
 
 }  // namespace
