@@ -22,7 +22,7 @@ enum class Load {
     fail,                      ///< missing or empty: EOC_CANNOT_OPEN
 };
 
-inline constexpr char no_memory_for_image[] = "**EoC-FILE** No memory for table image **ERROR**!";
+inline constexpr char no_memory_for_image[] = "**ERR** No memory for table image !";
 
 template <class Image>
 struct Table {

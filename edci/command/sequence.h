@@ -6,7 +6,6 @@
 #include <span>
 
 #include "common/lock.h"
-#include "common/logger.h"
 #include "edci/platform/channel.h"
 
 namespace eoc {
@@ -18,11 +17,12 @@ namespace eoc {
 class CommandLock {
 public:
     enum Quietly { quietly };
+    enum Elsewhere { elsewhere };
 
-    /// A busy lock is logged with the caller's line, under the caller's module when it is another, unless it is tried
-    /// `quietly`.
+    /// A busy lock is logged with the caller's line, unless it is tried `quietly`. A caller in another module takes it
+    /// `elsewhere`: the log names the commands' module, and so gives a line of its own, the lock's.
     explicit CommandLock(int line = __builtin_LINE());
-    explicit CommandLock(const Logger& caller, int line = __builtin_LINE());
+    explicit CommandLock(Elsewhere);
     explicit CommandLock(Quietly);
 
     explicit operator bool() const { return static_cast<bool>(lock_); }

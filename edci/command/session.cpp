@@ -74,11 +74,11 @@ constinit struct int6k int6k = {.channel = &channel};
 
 CommandLock::CommandLock(Quietly) : lock_(dcc_cmd_lock) {}
 
-CommandLock::CommandLock(int line) : CommandLock(logger, line) {}
-
-CommandLock::CommandLock(const Logger& caller, int line) : CommandLock(quietly) {
-    if (!lock_) caller.error(lock_busy_message, "intellon device command", lock_.error(), line);
+CommandLock::CommandLock(int line) : CommandLock(quietly) {
+    if (!lock_) logger.error(lock_busy_message, "intellon device command", lock_.error(), line);
 }
+
+CommandLock::CommandLock(Elsewhere) : CommandLock(__LINE__) {}
 
 int eoc::set_peer(Session* session, const char* mac) {
     const std::optional<Mac> peer = parse_mac(mac);

@@ -155,7 +155,7 @@ bool shows(const di_elem& device, const rtk8306_dev_elem& settings) {
 int sync_cnu_switch_config(Session* session, Model* model) {
     if (!session || !model) return EOC_BAD_ARGUMENT;
     if (const int result = judge_dev_mac_illegal(model->mac)) return result;
-    const CommandLock lock(logger);
+    const CommandLock lock(CommandLock::elsewhere);
     if (!lock) return EOC_BUSY;
     if (const int result = address_cnu(session, model->mac)) return result;
     normalise(*model);

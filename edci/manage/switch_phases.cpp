@@ -55,7 +55,7 @@ std::optional<rtk8306_dev_elem> waiting_settings(const Device& cnu, const cnu_WL
 
 /// Fills a zeroed record. The lock keeps a programming from falling between two steps.
 int read_switch(const char* mac, di_elem& state) {
-    const CommandLock lock(logger);
+    const CommandLock lock(CommandLock::elsewhere);
     if (!lock) return EOC_BUSY;
     set_text(state.mac, mac_text(mac));
     for (const ProbeStep step : g_probe_cnu_switch) {
@@ -76,7 +76,7 @@ void log_switch(const Device& cnu, const di_elem& state) {
 }
 
 bool read_switch_patiently(const Device& cnu, di_elem& state) {
-    const CommandLock lock(logger);
+    const CommandLock lock(CommandLock::elsewhere);
     if (!lock) return false;
     int6k.channel->timeout_ms = switch_timeout_ms;
     return read_switch(cnu.mac(), state) == EOC_OK;

@@ -62,7 +62,8 @@ int address_cnu(Session* session, const char* mac) {
     return set_peer(session, text.c_str());
 }
 
-SwitchProgram::SwitchProgram(Session* session, const char* mac) : Setters(session), lock_(logger), mac_(mac_text(mac)) {
+SwitchProgram::SwitchProgram(Session* session, const char* mac)
+    : Setters(session), lock_(CommandLock::elsewhere), mac_(mac_text(mac)) {
     note(lock_ ? seed_or_log() : EOC_BUSY);
     if (*this) note(address_cnu(session, mac));
 }

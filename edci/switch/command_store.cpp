@@ -168,7 +168,7 @@ int CalcCheckSum(const void* block, uint32_t length, uint8_t out[4]) {
 // Each store holds the command lock throughout, so that all its messages reach the same CNU.
 
 int rtl8306_WriteConfToFlash(Session* session) {
-    const CommandLock lock(logger);
+    const CommandLock lock(CommandLock::elsewhere);
     if (!lock) return fail_start(EOC_BUSY);
     Module commands{};
     if (const int result = stage_commands(commands)) return result;
@@ -176,7 +176,7 @@ int rtl8306_WriteConfToFlash(Session* session) {
 }
 
 int rtl8306_WriteConfToFlash_0(Session* session) {
-    const CommandLock lock(logger);
+    const CommandLock lock(CommandLock::elsewhere);
     if (!lock) return fail_start(EOC_BUSY);
     Module commands{};
     if (const int result = stage_commands(commands)) return result;
@@ -186,7 +186,7 @@ int rtl8306_WriteConfToFlash_0(Session* session) {
 }
 
 int rtl8306_ClearFlash(Session* session) {
-    const CommandLock lock(logger);
+    const CommandLock lock(CommandLock::elsewhere);
     if (!lock) return fail_start(EOC_BUSY);
     return store_alone({session}, {companion_sub_id, companion_after_clear});
 }

@@ -79,7 +79,7 @@ int rtl8306_setAsicPhyRegBit(Session* session, uint32_t phy, uint32_t reg, uint3
 
 int rtl8306_getAsicPhyReg(Session* session, uint32_t phy, uint32_t reg, uint32_t page, uint32_t* out) {
     if (!is_register(phy, reg, page) || !out) return EOC_BAD_ARGUMENT;
-    const CommandLock lock(logger);  // so that peer and page stay until the register is read
+    const CommandLock lock(CommandLock::elsewhere);  // so that peer and page stay until the register is read
     if (!lock) return EOC_BUSY;
 
     uint16_t data = 0;

@@ -14,6 +14,8 @@ inline constexpr uint32_t default_rate_dir0 = 8 * 1024;
 inline constexpr uint32_t default_rate_dir1 = 16 * 1024;
 inline constexpr uint8_t default_storm_level = 80;
 
+inline constexpr char old_models_path[] = "/syscfg/eoc_cnu_config_tbl.dat";
+
 template <class Image>
 constexpr Table<Image> model_file(const char* path, const char* tag, Load when_missing, void (*defaults)(Image&)) {
     return {.path = path,

@@ -67,7 +67,7 @@ void convert_model(const cnu_model_elem& old, Model& model) {
 /// interrupted conversion is done again.
 int convert_files_once() {
     const Heap<cnu_model_table> old_table = allocate<cnu_model_table>();
-    if (!old_table) return file.logger.fail(EOC_NO_RESOURCE, no_memory_for_image, file.path, ENOMEM);
+    if (!old_table) return file.logger.fail(EOC_NO_RESOURCE, no_memory_for_image, old_models_path, ENOMEM);
     const StoreLock lock;
     uint32_t old_file_version = 0;
     if (const int result = load_old_models(*old_table, &old_file_version)) return result;

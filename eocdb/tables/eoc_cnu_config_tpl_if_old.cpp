@@ -29,7 +29,7 @@ void fill_defaults(cnu_model_table& table) {
 }
 
 constexpr Table<cnu_model_table> file =
-    model_file("/syscfg/eoc_cnu_config_tbl.dat", "TORVANE.EOC.CNU.CONFIG.TBL", Load::defaults, fill_defaults);
+    model_file(old_models_path, "TORVANE.EOC.CNU.CONFIG.TBL", Load::defaults, fill_defaults);
 
 cnu_model_table cnu_model_g_list;
 constinit RamTable ram{cnu_model_g_list};

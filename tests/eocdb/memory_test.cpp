@@ -63,8 +63,7 @@ TEST(NoMemory, FileOperationsFailAndChangeNothing) {
     for (const auto& call : calls) {
         clear_logs();
         EXPECT_EQ(with_blocks(0, call), -2) << "call " << &call - calls;
-        EXPECT_EQ(in_err_log("|**EoC-FILE** No memory for table image **ERROR**!|/syscfg/"), 1)
-            << "call " << &call - calls;
+        EXPECT_EQ(in_err_log("|**ERR** No memory for table image !|/syscfg/"), 1) << "call " << &call - calls;
     }
     EXPECT_EQ(with_blocks(0, [] { return get_dev_history_count(255, 255); }), 0);
     EXPECT_EQ(read_file(white_list), before);
