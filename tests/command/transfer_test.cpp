@@ -66,7 +66,7 @@ TEST_F(Transfer, ABadBlockEndsAPibRead) {
                                  {29, -103, "read PIB - Data transfer offset **ERROR** !"},
                                  {1059, -103, "read PIB - PIB checksum **ERROR** !"},
                                  {-1059, -103, "TOO SHORT"},
-                                 {-20, -102, "read PIB - ReadMME **ERROR** !"}}) {
+                                 {-20, -102, "**TOO SHORT** !|02:CA:00:00:00:01|20|"}}) {
         inflict({.nth = 2}, damage);
         EXPECT_EQ(read_pib(), damage.code);
         EXPECT_EQ(in_err_log(damage.logged), 1) << damage.logged;
