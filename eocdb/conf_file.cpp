@@ -13,6 +13,7 @@ namespace {
 
 constexpr Logger logger{"conf_file"};
 constexpr char no_memory[] = "**ERR** No memory for sys config data !";
+constexpr char no_list[] = "**ERR** config data PTR NULL !";
 
 /// One line of a file.
 struct conf_node {
@@ -62,10 +63,11 @@ bool insert_parsed(Place& place, std::string_view line) {
 }
 
 /// A file that ends with a line feed has an empty last line, so that it is written back as it was.
-int _conf_file_load(const char* path, Lines& lines) {
+int _conf_file_load(const char* path, Lines* lines) {
+    if (!lines) return logger.fail(EOC_BAD_ARGUMENT, no_list, path, EOC_BAD_ARGUMENT);
     const Stream file = open_stream(path, "r");
     if (!file) return logger.fail(EOC_CANNOT_OPEN, "**ERR** Open sys config file error (to read) !", path, errno);
-    Place end = &lines.first;
+    Place end = &lines->first;
     while (!feof(file.get())) {
         char piece[640] = "";
         if (!fgets(piece, sizeof piece, file.get()) && ferror(file.get())) {
@@ -86,10 +88,11 @@ LineText as_text(const conf_node& line) {
     }
 }
 
-int _conf_file_save(const char* path, const Lines& lines) {
+int _conf_file_save(const char* path, const Lines* lines) {
+    if (!lines) return logger.fail(EOC_BAD_ARGUMENT, no_list, path, EOC_BAD_ARGUMENT);
     Replacement file(path);
     if (!file) return logger.fail(EOC_CANNOT_OPEN, "**ERR** Open sys config file error (to write) !", path, errno);
-    for (const conf_node* line = lines.first; line; line = line->next) {
+    for (const conf_node* line = lines->first; line; line = line->next) {
         LineText text = as_text(*line);
         if (line->next) text.append("\n");
         file.write(text.view());
@@ -145,7 +148,7 @@ int get_conf_value(const char* path, const char* section, const char* key, char*
     if (!path || !section || !key || (out && size < 1)) return EOC_BAD_ARGUMENT;
     return with_file(path, [=]() -> int {
         Lines lines;
-        if (const int result = _conf_file_load(path, lines)) return result;
+        if (const int result = _conf_file_load(path, &lines)) return result;
         const conf_node* line = search(lines, section, key).found;
         if (!line) return EOC_NOT_FOUND;
         hand_out_value(line->text, out, size);
@@ -161,8 +164,8 @@ int set_conf_value(const char* path, const char* section, const char* key, const
     const StoreLock other_writers;
     return with_file(path, [=]() -> int {
         Lines lines;
-        if (const int result = _conf_file_load(path, lines)) return result;
+        if (const int result = _conf_file_load(path, &lines)) return result;
         if (!put(lines, section, key, value)) return logger.fail(EOC_NO_RESOURCE, no_memory, path, errno);
-        return _conf_file_save(path, lines);
+        return _conf_file_save(path, &lines);
     });
 }

@@ -1,4 +1,5 @@
 // The container and the table engine, seen through the white list.
+#include <eoc/cnu_templates.h>
 #include <eoc/white_list.h>
 
 #include <fcntl.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/support.h"
@@ -31,18 +31,15 @@ int files_in_store() {
                                  [](auto& entry) { return entry.is_regular_file(); });
 }
 
-/// The line of a table module's source that err.log names, "module(line)", beside the first line with `message`.
+/// The line of a table module's source that err.log names beside the first line with `message`.
 std::string source_line_logged_with(const std::string& message) {
-    std::istringstream log(read_file("/syscfg/net-snmp/err.log"));
-    for (std::string line; std::getline(log, line);) {
-        if (line.find("|" + message + "|") == std::string::npos) continue;
-        const size_t module = line.find('|') + 1, number = line.find('(', module) + 1;
-        std::ifstream source(EOC_SOURCE_DIR "/eocdb/tables/" + line.substr(module, number - 1 - module) + ".cpp");
-        std::string text;
-        for (int count = std::stoi(line.substr(number)); count > 0; --count) std::getline(source, text);
-        return text;
-    }
-    return "no such line in err.log";
+    const std::vector<std::string> places = err_log_places(message);
+    if (places.empty()) return "no such line in err.log";
+    const size_t number = places[0].find('(') + 1;
+    std::ifstream source(EOC_SOURCE_DIR "/eocdb/tables/" + places[0].substr(0, number - 1) + ".cpp");
+    std::string text;
+    for (int count = std::stoi(places[0].substr(number)); count > 0; --count) std::getline(source, text);
+    return text;
 }
 
 /// A disk that fails at the last step of a replacement.
@@ -153,6 +150,13 @@ TEST(Table, ErrorLinesNameTheCallInTheTablesModule) {
     EXPECT_EQ(cnu_list_get_reg_count(1), -41);
     const std::string loading = source_line_logged_with("**EoC-CNU-LIST-FILE** Load CNU list table **ERROR**!");
     EXPECT_NE(loading.find("file.read("), std::string::npos) << loading;
+
+    fs::create_directory("/syscfg/cnu_DTB_elem.txt");
+    const cnu_DTB_elem row{};
+    cnu_DTB_dump_elem(&row);
+    const std::string dumping =
+        source_line_logged_with("**EoC-CNU-DTB-CONF-ELEM** open a file to dump data **ERROR**!");
+    EXPECT_NE(dumping.find("row_dump.write("), std::string::npos) << dumping;
 }
 
 TEST(Table, KilledWriterLeavesATableThatLoadsAndNoLock) {

@@ -83,6 +83,17 @@ int in_err_log(std::string_view text) { return occurrences(read_file("/syscfg/ne
 int in_com_log(std::string_view text) { return occurrences(read_file("/syscfg/net-snmp/com.log"), text); }
 int in_trc_log(std::string_view text) { return occurrences(read_file("/syscfg/net-snmp/trc.log"), text); }
 
+std::vector<std::string> err_log_places(std::string_view message) {
+    std::istringstream log(read_file("/syscfg/net-snmp/err.log"));
+    std::vector<std::string> places;
+    for (std::string line; std::getline(log, line);) {
+        // time|module(line)|message|detail|value|
+        const size_t place = line.find('|') + 1, end = line.find('|', place);
+        if (line.compare(end + 1, message.size(), message) == 0) places.push_back(line.substr(place, end - place));
+    }
+    return places;
+}
+
 void clear_logs() {
     for (const std::string log : {"err", "com", "trc"}) write_file("/syscfg/net-snmp/" + log + ".log", "");
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/descriptor.h"
 
@@ -71,6 +72,9 @@ int occurrences(std::string_view text, std::string_view part);
 int in_err_log(std::string_view text);
 int in_com_log(std::string_view text);
 int in_trc_log(std::string_view text);
+
+/// The "module(line)" that each line of err.log with `message` names, in order.
+std::vector<std::string> err_log_places(std::string_view message);
 
 /// Empties those three.
 void clear_logs();

@@ -1,5 +1,4 @@
 #include <atomic>
-#include <sstream>
 
 #include "tests/switch/cnu_fixture.h"
 
@@ -7,19 +6,6 @@ using namespace test;
 using sim::request::mdio;
 
 namespace {
-
-/// The "module(line)" of each busy lock in err.log, in order.
-std::vector<std::string> busy_lock_places() {
-    std::istringstream log(read_file("/syscfg/net-snmp/err.log"));
-    std::vector<std::string> places;
-    for (std::string line; std::getline(log, line);) {
-        const size_t place = line.find('|') + 1;
-        if (line.find("|##ERR## wait mutex fail !|") != std::string::npos) {
-            places.push_back(line.substr(place, line.find('|', place) - place));
-        }
-    }
-    return places;
-}
 
 constexpr std::array steps = {probe_get_cnu_port_num,   probe_get_cnu_port_en,    probe_get_cnu_vlan,
                               probe_get_cnu_vlan_model, probe_get_cnu_rate_limit, probe_get_cnu_link_state,
@@ -202,7 +188,7 @@ TEST_F(CnuReaders, ABusyLockFailsAtOnce) {
     EXPECT_EQ(plant.request_count(), 1);
     EXPECT_EQ(in_err_log("|##ERR## wait mutex fail !|intellon device command|"), 6);
     // The register read and the store take the lock in a module of their own: the log names the place of the lock.
-    const std::vector<std::string> places = busy_lock_places();
+    const std::vector<std::string> places = err_log_places("##ERR## wait mutex fail !|");
     ASSERT_EQ(places.size(), 6u);
     EXPECT_EQ(places[1], places[5]);
     EXPECT_EQ(places[1].substr(0, 16), "dev_control_cmd(");
