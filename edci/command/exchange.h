@@ -89,7 +89,9 @@ public:
         Reader reader = payload();
         const auto status = reader.get<Status>();
         if (!reader.ok()) {
-            return report.fail(report.codes.not_answered, cut_short_message, static_cast<int>(frame().size()), line);
+            // What has no status is no answer, and is logged as cut short where no answer is logged.
+            const char* text = report.texts.not_answered ? cut_short_message : nullptr;
+            return report.fail(report.codes.not_answered, text, static_cast<int>(frame().size()), line);
         }
         return status == 0 ? EOC_OK : report.fail(report.codes.refused, report.texts.refused, status, line);
     }

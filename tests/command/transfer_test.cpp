@@ -164,6 +164,17 @@ TEST_P(Upgrade, CommitsNothingAfterAFailure) {
     EXPECT_TRUE(plant.requests(request::commit).empty());
 }
 
+TEST_P(Upgrade, TakesAConfirmationWithoutStatusForNoAnswer) {
+    inflict({.nth = 2}, {-20});
+    EXPECT_EQ(upgrade(), either(-102, -8));
+    const std::string logged = read_file("/syscfg/net-snmp/err.log");
+    EXPECT_EQ(occurrences(logged, "|**ERR** response confirm **TOO SHORT** !|write firmware data to module|20|"),
+              either(1, 0));
+    if (GetParam()) {
+        EXPECT_EQ(logged, "");  // the INT7400 upgrade logs nothing
+    }
+}
+
 TEST_P(Upgrade, ReportsARefusedCommit) {
     plant.refuse({request::commit});
     EXPECT_EQ(upgrade(), either(-104, -10));
