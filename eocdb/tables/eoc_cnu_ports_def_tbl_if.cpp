@@ -37,12 +37,17 @@ auto has_key(uint32_t dev_index, int port) {
     return [key = Key(dev_index, static_cast<int16_t>(port))](const cnu_pdt_elem& row) { return key_of(row) == key; };
 }
 
+/// A removal leaves nothing at all in the slot; a stored row has its set count at least, also one of device 0, port 0.
+bool is_cleared(const cnu_pdt_elem& row) {
+    return std::ranges::all_of(bytes_of(row), [](uint8_t byte) { return byte == 0; });
+}
+
 /// Where a row goes: to the slot that holds its key, in use or not. A new key takes a slot that a removal cleared,
 /// failing that the last slot, whose default is the least likely to be wanted; none is left once every slot is in use.
 cnu_pdt_elem* slot_for(const cnu_pdt_elem& row, cnu_pdt_table& table) {
     const std::span slots(table.rows);
     if (cnu_pdt_elem* slot = find_row(slots, has_key(row.dev_index, row.port))) return slot;
-    if (cnu_pdt_elem* cleared = find_row(slots, has_key(0, 0))) return cleared;
+    if (cnu_pdt_elem* cleared = find_row(slots, is_cleared)) return cleared;
     return rows(table).size() < slots.size() ? &slots.back() : nullptr;
 }
 

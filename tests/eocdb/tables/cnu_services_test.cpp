@@ -133,6 +133,15 @@ TEST(CnuPorts, NewKeyTakesAClearedSlotBeforeADefaultRow) {
     EXPECT_EQ(cnu_pdt_get_table_capacity(), 2304);
 }
 
+TEST(CnuPorts, RowOfDeviceZeroPortZeroIsNoClearedSlot) {
+    ASSERT_EQ(set_port(0, 0, 9), 0);
+    ASSERT_EQ(set_port(300, 1, 4), 0);
+    cnu_pdt_elem found{};
+    EXPECT_EQ(cnu_pdt_get_elem(0, 0, &found, nullptr), 0);
+    EXPECT_EQ(std::tuple(found.svc_id, found.set_count), std::tuple(9u, 1u));
+    EXPECT_EQ(cnu_pdt_get_elem(300, 1, nullptr, nullptr), 0);
+}
+
 TEST(CnuPorts, LookUpsAndRemovalsTakeThePortAsASigned16BitNumber) {
     cnu_pdt_elem found{};
     EXPECT_EQ(cnu_pdt_get_elem(2, 0x10008, &found, nullptr), 0);
