@@ -22,8 +22,7 @@ bool is_community_line(std::string_view line) {
 }  // namespace
 
 int write_public(const char* community, int which) {
-    // Without a community the line would be the bare prefix, which is no longer a community line.
-    if (!community || trimmed(community).empty() || has_line_break(community)) return HXDP_FAILED;
+    if (!community || has_line_break(community)) return HXDP_FAILED;
 
     const FileLock writers(open_file(folder, O_RDONLY));
     const Stream old_file = open_stream(path, "r");
@@ -43,5 +42,9 @@ int write_public(const char* community, int which) {
         }
         new_file.write(line);
     });
-    return read_whole && (found < which || new_file.commit()) ? 0 : HXDP_FAILED;
+    if (!read_whole) return HXDP_FAILED;
+    if (found < which) return EOC_OK;
+    // Without a community the line would be the bare prefix, which is no longer a community line.
+    if (trimmed(community).empty()) return HXDP_FAILED;
+    return new_file.commit() ? 0 : HXDP_FAILED;
 }

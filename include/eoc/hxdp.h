@@ -26,8 +26,8 @@ int hxdp_pthread(void);
 
 /*
  * Puts `community` into the first or second (`which`: 1, 2) community line of the agent's configuration, replacing the
- * file atomically. 0, also when there is no such line; HXDP_FAILED, also for a community that is empty or blank or
- * holds a line break.
+ * file atomically. 0, also when there is no such line; HXDP_FAILED, also for a community that holds a line break, and
+ * for an empty or blank one that would replace a line.
  */
 int write_public(const char* community, int which);
 

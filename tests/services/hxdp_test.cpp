@@ -329,6 +329,16 @@ TEST(HxdpCommunityLine, FileStaysWholeWhenNothingCanBeWritten) {
     EXPECT_EQ(read_file(agent_file), community_line("public"));
 }
 
+TEST(HxdpCommunityLine, BlankCommunityIsRefusedOnlyWhereItWouldReplaceALine) {
+    EXPECT_EQ(printed_by([] { EXPECT_EQ(write_public("", 3), -1); }), "open error\n");
+
+    write_file(agent_file, "#" + community_line("old"));
+    EXPECT_EQ(write_public("", 1), 0);
+    write_file(agent_file, community_line("public"));
+    for (const int which : {0, 2, 3}) EXPECT_EQ(write_public(" ", which), 0);
+    EXPECT_EQ(read_file(agent_file), community_line("public"));
+}
+
 TEST(HxdpCommunityLine, WritersDoNotUndoEachOther) {
     write_file(agent_file, community_line("public") + community_line("private"));
     const auto write_line = [](int which) {
