@@ -32,7 +32,8 @@ int record(const std::string& function, auto... arguments) {
 
     std::unique_lock lock(state.mutex);
     state.calls.push_back(call);
-    const int result = state.results[function];
+    const auto set = state.results.find(function);  // a look-up adds nothing, so the heap tells only the libraries
+    const int result = set == state.results.end() ? 0 : set->second;
     const auto hook = state.hook;
     lock.unlock();
 

@@ -34,8 +34,12 @@ constexpr auto longest_round = 120s;
 /// Two chances for all that a round does only every twentieth time: dropping old records, then filling their places.
 constexpr uint32_t recovery_rounds = 42;
 
-/// Less than one smallest allocation for every third round of a thousand.
-constexpr size_t tolerated_heap_growth = 4096;
+/// With the quiet rounds after them, every phase of a round has come at least three times before the heap is measured.
+constexpr uint32_t warm_up_rounds = 20;
+
+/// Clean rounds leave the heap as they found it, to the byte. This is less than what one 16-byte block lost every
+/// twentieth round leaves after the shortest soak that is run, of 100 rounds and the 44 around them: seven blocks.
+constexpr size_t tolerated_heap_growth = 64;
 
 uint32_t round_count() {
     probe_status status{};
@@ -153,7 +157,7 @@ int main(int argc, char** argv) {
     prepare_templates();
 
     puts("Warming up, so that all that is allocated once has been.");
-    const Usage before = run(field, 20);
+    const Usage before = run(field, warm_up_rounds);
     puts("Soaking.");
     const Usage after = run(field, rounds);
 
