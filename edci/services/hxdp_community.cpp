@@ -45,6 +45,6 @@ int write_public(const char* community, int which) {
     if (!read_whole) return HXDP_FAILED;
     if (found < which) return EOC_OK;
     // Without a community the line would be the bare prefix, which is no longer a community line.
-    if (trimmed(community).empty()) return HXDP_FAILED;
-    return new_file.commit() ? 0 : HXDP_FAILED;
+    if (trimmed(community).empty() || !new_file.commit()) return HXDP_FAILED;
+    return EOC_OK;
 }

@@ -38,9 +38,7 @@ auto has_key(uint32_t dev_index, int port) {
 }
 
 /// A removal leaves nothing at all in the slot; a stored row has its set count at least, also one of device 0, port 0.
-bool is_cleared(const cnu_pdt_elem& row) {
-    return std::ranges::all_of(bytes_of(row), [](uint8_t byte) { return byte == 0; });
-}
+bool is_cleared(const cnu_pdt_elem& row) { return same_bytes(row, cnu_pdt_elem{}); }
 
 /// Where a row goes: to the slot that holds its key, in use or not. A new key takes a slot that a removal cleared,
 /// failing that the last slot, whose default is the least likely to be wanted; none is left once every slot is in use.
